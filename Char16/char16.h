@@ -1,0 +1,87 @@
+/*
+ * Char16: a runtime for 16-bit (UTF-16) wide-character strings on hosts whose
+ * wchar_t is 32 bits. Valid C and C++.
+ *
+ * Every string is a NUL-terminated array of char16 code units. Counts,
+ * lengths and capacities are in units unless a declaration says bytes.
+ * Surrogate pairs are never paired up except by the encoding conversions.
+ */
+#ifndef CHAR16_CHAR16_H
+#define CHAR16_CHAR16_H
+
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <time.h>
+
+#if defined(CHAR16_BUILDING)
+#define CHAR16_API __attribute__((visibility("default")))
+#else
+#define CHAR16_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef unsigned short char16;
+
+/* End of input for readers, end of stream for the traits; a real U+FFFF in
+ * input ends a number or a stream as the end of the input does. */
+#define CHAR16_EOF ((char16)0xFFFF)
+
+/* ---- Character model ------------------------------------------------------
+ * Classification of the ASCII range only: entry i of __wctype_mapC holds the
+ * class bits of unit i (the "C" locale's classes); units from 0x80 up have no
+ * class and no case. Read them through <Char16/char16_ctype_inline.h>. */
+CHAR16_API extern const unsigned short __wctype_mapC[128];
+CHAR16_API extern const char16 __wupper_mapC[128];
+CHAR16_API extern const char16 __wlower_mapC[128];
+
+/* ---- Span, search, tokenizing ---------------------------------------------
+ * Sets are matched on the full 16-bit value of each unit; the NUL ending a
+ * set string is never a member. char16_wcstok keeps its position in *saved
+ * and may be used from any thread; _char16_wcstok keeps one process-wide
+ * position, as strtok does, and is for single-threaded use. */
+CHAR16_API char16* char16_wcspbrk(const char16* str, const char16* set);
+CHAR16_API size_t char16_wcsspn(const char16* str, const char16* set);
+CHAR16_API size_t char16_wcscspn(const char16* str, const char16* set);
+CHAR16_API char16* char16_wcstok(char16* str, const char16* delimiters, char16** saved);
+CHAR16_API char16* _char16_wcstok(char16* str, const char16* delimiters);
+
+/* ---- Memory blocks ---------------------------------------------------------
+ * Counted blocks; a NUL unit is an ordinary unit. char16_wmemcmp returns the
+ * difference of the first differing units taken as unsigned (-65535..65535). */
+CHAR16_API char16* char16_wmemcpy(char16* dest, const char16* src, size_t count);
+CHAR16_API char16* char16_wmemmove(char16* dest, const char16* src, size_t count);
+CHAR16_API char16* char16_wmemset(char16* dest, char16 unit, size_t count);
+CHAR16_API char16* char16_wmemchr(const char16* block, char16 unit, size_t count);
+CHAR16_API int char16_wmemcmp(const char16* a, const char16* b, size_t count);
+
+/* ---- Reader protocol and integer parsing ---------------------------------- */
+
+/* ---- Decimal engine and floating-point parsing ---------------------------- */
+
+/* ---- Formatted output ----------------------------------------------------- */
+
+/* ---- Formatted input ------------------------------------------------------ */
+
+/* ---- Encoding conversion -------------------------------------------------- */
+
+/* ---- Time formatting ------------------------------------------------------ */
+
+/* ---- File and console helpers --------------------------------------------- */
+
+/* ---- Literals ------------------------------------------------------------- */
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#ifdef __cplusplus
+/* ---- Literals, C++ only ---------------------------------------------------- */
+
+#endif
+
+#endif /* CHAR16_CHAR16_H */

@@ -1,0 +1,26 @@
+// Spans and the tokenizer on arbitrary units: first byte splits set from text.
+#include <Char16/char16.h>
+
+#include <cstring>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const size_t units = (size - 1) / 2, split = data[0] % (units + 1);
+    std::vector<char16> set(data + 1, data + 1), text;
+    for (size_t i = 0; i < units; ++i) {
+        char16 u;
+        std::memcpy(&u, data + 1 + 2 * i, 2);
+        (i < split ? set : text).push_back(u);
+    }
+    set.push_back(0);
+    text.push_back(0);
+    char16_wcsspn(text.data(), set.data());
+    char16_wcscspn(text.data(), set.data());
+    char16_wcspbrk(text.data(), set.data());
+    char16* saved = nullptr;
+    for (char16* t = char16_wcstok(text.data(), set.data(), &saved); t;
+         t = char16_wcstok(nullptr, set.data(), &saved)) {
+    }
+    return 0;
+}

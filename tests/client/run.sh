@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the built library into a scratch prefix, then builds and runs the
+# client twice: through find_package(Char16) and through pkg-config.
+set -euo pipefail
+build=$1 src=$2 work=$3
+rm -rf "$work"
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+export LD_LIBRARY_PATH=$prefix/lib
+
+cmake -S "$src" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/cmake" >/dev/null
+"$work/cmake/client_cxx"
+"$work/cmake/client_c"
+echo "find_package(Char16): ok"
+
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+g++ -std=c++17 -Wall -Werror "$src/main.cpp" $(pkg-config --cflags --libs char16) -o "$work/pc_cxx"
+gcc -std=c99 -Wall -Werror "$src/main.c" $(pkg-config --cflags --libs char16) -o "$work/pc_c"
+"$work/pc_cxx"
+"$work/pc_c"
+echo "pkg-config char16: ok"
