@@ -61,7 +61,9 @@ CHAR16_API int char16_wmemcmp(const char16* a, const char16* b, size_t count);
 
 /* ---- Reader protocol and integer parsing ---------------------------------- */
 
-/* ---- Decimal engine and floating-point parsing ---------------------------- */
+/* ---- Decimal engine ------------------------------------------------------- */
+
+/* ---- Floating-point parsing ----------------------------------------------- */
 
 /* ---- Formatted output ----------------------------------------------------- */
 
