@@ -75,7 +75,10 @@ CHAR16_API int char16_wmemcmp(const char16* a, const char16* b, size_t count);
 
 /* ---- File and console helpers --------------------------------------------- */
 
-/* ---- Literals ------------------------------------------------------------- */
+/* ---- Literals -------------------------------------------------------------
+ * char16_literal returns its argument (null included): the one wrapper
+ * through which 16-bit constant texts are named. */
+CHAR16_API const char16* char16_literal(const char16* s);
 
 #ifdef __cplusplus
 } /* extern "C" */
@@ -83,6 +86,21 @@ CHAR16_API int char16_wmemcmp(const char16* a, const char16* b, size_t count);
 
 #ifdef __cplusplus
 /* ---- Literals, C++ only ---------------------------------------------------- */
+/* Joins the pieces, each up to its own NUL, unit for unit; null pieces are
+ * skipped. Every call returns a new string that stays valid until the process
+ * ends (never free it). Throws std::bad_alloc when memory runs out. */
+CHAR16_API const char16* char16_literalcombine(
+    const char16* p1, const char16* p2 = nullptr, const char16* p3 = nullptr, const char16* p4 = nullptr,
+    const char16* p5 = nullptr, const char16* p6 = nullptr, const char16* p7 = nullptr,
+    const char16* p8 = nullptr, const char16* p9 = nullptr, const char16* p10 = nullptr,
+    const char16* p11 = nullptr, const char16* p12 = nullptr, const char16* p13 = nullptr,
+    const char16* p14 = nullptr);
+
+/* Names 16-bit literals as u"...": the same units, handed to the exported
+ * function. */
+inline const char16* char16_literal(const char16_t* s) {
+    return char16_literal(reinterpret_cast<const char16*>(s));
+}
 
 #endif
 
