@@ -12,8 +12,8 @@ using Mask = std::ctype_base::mask;
 // glibc's libstdc++ defines graph and alnum as unions of other classes' bits;
 // such a class adds only the bits of its own (none there), or '!' would also
 // read as a letter and a digit.
-constexpr Mask kOwnGraph = std::ctype_base::graph & ~(std::ctype_base::alpha | std::ctype_base::digit |
-                                                       std::ctype_base::punct);
+constexpr Mask kOwnGraph =
+    std::ctype_base::graph & ~(std::ctype_base::alpha | std::ctype_base::digit | std::ctype_base::punct);
 constexpr Mask kOwnAlnum = std::ctype_base::alnum & ~(std::ctype_base::alpha | std::ctype_base::digit);
 
 // The standard mask of a unit: the union of its classes' masks. The table's
@@ -41,7 +41,8 @@ namespace std {
 
 locale::id ctype<unsigned short>::id;
 
-ctype<unsigned short>::ctype(size_t refs) : __ctype_abstract_base<unsigned short>(refs), _M_c_locale_ctype(0) {
+ctype<unsigned short>::ctype(size_t refs)
+    : __ctype_abstract_base<unsigned short>(refs), _M_c_locale_ctype(0) {
     _M_initialize_ctype();
 }
 
@@ -60,7 +61,8 @@ void ctype<unsigned short>::_M_initialize_ctype() throw() {}
 
 bool ctype<unsigned short>::do_is(mask m, char_type unit) const { return (GetMask(unit) & m) != 0; }
 
-const unsigned short* ctype<unsigned short>::do_is(const char_type* lo, const char_type* hi, mask* vec) const {
+const unsigned short* ctype<unsigned short>::do_is(const char_type* lo, const char_type* hi,
+                                                   mask* vec) const {
     for (; lo < hi; ++lo) *vec++ = GetMask(*lo);
     return hi;
 }

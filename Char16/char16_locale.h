@@ -66,8 +66,7 @@ protected:
     virtual char_type do_widen(char byte) const;
     virtual const char* do_widen(const char* lo, const char* hi, char_type* to) const;
     virtual char do_narrow(char_type unit, char dfault) const;
-    virtual const char_type* do_narrow(const char_type* lo, const char_type* hi, char dfault,
-                                       char* to) const;
+    virtual const char_type* do_narrow(const char_type* lo, const char_type* hi, char dfault, char* to) const;
 };
 
 template <>

@@ -20,31 +20,32 @@ template class num_put<unsigned short, Char16Out>;
 
 // The member templates behind the virtual operations.
 template Char16In num_get<unsigned short, Char16In>::_M_extract_int(Char16In, Char16In, ios_base&,
-                                                                     ios_base::iostate&, long&) const;
+                                                                    ios_base::iostate&, long&) const;
 template Char16In num_get<unsigned short, Char16In>::_M_extract_int(Char16In, Char16In, ios_base&,
-                                                                     ios_base::iostate&, unsigned short&) const;
+                                                                    ios_base::iostate&,
+                                                                    unsigned short&) const;
 template Char16In num_get<unsigned short, Char16In>::_M_extract_int(Char16In, Char16In, ios_base&,
-                                                                     ios_base::iostate&, unsigned int&) const;
+                                                                    ios_base::iostate&, unsigned int&) const;
 template Char16In num_get<unsigned short, Char16In>::_M_extract_int(Char16In, Char16In, ios_base&,
-                                                                     ios_base::iostate&, unsigned long&) const;
+                                                                    ios_base::iostate&, unsigned long&) const;
 template Char16In num_get<unsigned short, Char16In>::_M_extract_int(Char16In, Char16In, ios_base&,
-                                                                     ios_base::iostate&, long long&) const;
+                                                                    ios_base::iostate&, long long&) const;
 template Char16In num_get<unsigned short, Char16In>::_M_extract_int(Char16In, Char16In, ios_base&,
-                                                                     ios_base::iostate&,
-                                                                     unsigned long long&) const;
+                                                                    ios_base::iostate&,
+                                                                    unsigned long long&) const;
 
 template Char16Out num_put<unsigned short, Char16Out>::_M_insert_int(Char16Out, ios_base&, unsigned short,
-                                                                      long) const;
+                                                                     long) const;
 template Char16Out num_put<unsigned short, Char16Out>::_M_insert_int(Char16Out, ios_base&, unsigned short,
-                                                                      unsigned long) const;
+                                                                     unsigned long) const;
 template Char16Out num_put<unsigned short, Char16Out>::_M_insert_int(Char16Out, ios_base&, unsigned short,
-                                                                      long long) const;
+                                                                     long long) const;
 template Char16Out num_put<unsigned short, Char16Out>::_M_insert_int(Char16Out, ios_base&, unsigned short,
-                                                                      unsigned long long) const;
+                                                                     unsigned long long) const;
 template Char16Out num_put<unsigned short, Char16Out>::_M_insert_float(Char16Out, ios_base&, unsigned short,
-                                                                        char, double) const;
+                                                                       char, double) const;
 template Char16Out num_put<unsigned short, Char16Out>::_M_insert_float(Char16Out, ios_base&, unsigned short,
-                                                                        char, long double) const;
+                                                                       char, long double) const;
 
 // Digit generation, grouping and padding steps.
 template int __int_to_char(unsigned short*, unsigned long, const unsigned short*, ios_base::fmtflags, bool);

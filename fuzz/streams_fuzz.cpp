@@ -38,7 +38,8 @@ void Compare(unsigned short* units, size_t count, std::ios_base::fmtflags flags)
     oracle >> expected;
     bool same = value == expected;
     if constexpr (std::is_floating_point<T>::value)
-        same = (same && std::signbit(value) == std::signbit(expected)) || (std::isnan(value) && std::isnan(expected));
+        same = (same && std::signbit(value) == std::signbit(expected)) ||
+               (std::isnan(value) && std::isnan(expected));
     if (in.rdstate() != oracle.rdstate() || !same) std::abort();
 }
 
@@ -49,18 +50,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t count = (size - 1) / 2;
     std::unique_ptr<unsigned short[]> units(new unsigned short[count]);
     std::memcpy(units.get(), data + 1, count * 2);
-    static const std::ios_base::fmtflags kBases[] = {std::ios_base::dec, std::ios_base::hex, std::ios_base::oct,
-                                                     std::ios_base::fmtflags()};
+    static const std::ios_base::fmtflags kBases[] = {std::ios_base::dec, std::ios_base::hex,
+                                                     std::ios_base::oct, std::ios_base::fmtflags()};
     const std::ios_base::fmtflags flags =
         kBases[data[0] & 3] | ((data[0] & 4) ? std::ios_base::skipws : std::ios_base::fmtflags()) |
         ((data[0] & 8) ? std::ios_base::boolalpha : std::ios_base::fmtflags());
     switch ((data[0] >> 4) % 7) {
-        case 0: Compare<long>(units.get(), count, flags); break;
-        case 1: Compare<unsigned short>(units.get(), count, flags); break;
-        case 2: Compare<unsigned long long>(units.get(), count, flags); break;
-        case 3: Compare<int>(units.get(), count, flags); break;
-        case 4: Compare<double>(units.get(), count, flags); break;
-        case 5: Compare<long double>(units.get(), count, flags); break;
+        case 0:
+            Compare<long>(units.get(), count, flags);
+            break;
+        case 1:
+            Compare<unsigned short>(units.get(), count, flags);
+            break;
+        case 2:
+            Compare<unsigned long long>(units.get(), count, flags);
+            break;
+        case 3:
+            Compare<int>(units.get(), count, flags);
+            break;
+        case 4:
+            Compare<double>(units.get(), count, flags);
+            break;
+        case 5:
+            Compare<long double>(units.get(), count, flags);
+            break;
         case 6: {
             // boolalpha differs by design (empty names): only no crash is asked.
             ExactBuffer buffer(units.get(), count);

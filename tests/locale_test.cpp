@@ -60,9 +60,11 @@ TEST(Traits16, BlockOperations) {
 
     unsigned short buf[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(Traits::move(buf + 1, buf, 5), buf + 1);  // overlapping, upwards
-    EXPECT_EQ(std::vector<unsigned short>(buf, buf + 8), (std::vector<unsigned short>{1, 1, 2, 3, 4, 5, 7, 8}));
+    EXPECT_EQ(std::vector<unsigned short>(buf, buf + 8),
+              (std::vector<unsigned short>{1, 1, 2, 3, 4, 5, 7, 8}));
     Traits::move(buf, buf + 2, 4);  // downwards
-    EXPECT_EQ(std::vector<unsigned short>(buf, buf + 8), (std::vector<unsigned short>{2, 3, 4, 5, 4, 5, 7, 8}));
+    EXPECT_EQ(std::vector<unsigned short>(buf, buf + 8),
+              (std::vector<unsigned short>{2, 3, 4, 5, 4, 5, 7, 8}));
     EXPECT_EQ(Traits::assign(buf + 2, 3, 0xFFFF), buf + 2);
     EXPECT_EQ(std::vector<unsigned short>(buf, buf + 8),
               (std::vector<unsigned short>{2, 3, 0xFFFF, 0xFFFF, 0xFFFF, 5, 7, 8}));
@@ -168,7 +170,8 @@ TEST(Ctype16, AsciiAgreesWithTheClassicWideFacet) {
     for (unsigned short u = 0; u < 0x80; ++u) {
         for (const ClassRow& row : kClasses) {
             if (row.mask == std::ctype_base::blank) continue;
-            EXPECT_EQ(Facet().is(row.mask, u), wide.is(row.mask, static_cast<wchar_t>(u))) << row.name << " " << u;
+            EXPECT_EQ(Facet().is(row.mask, u), wide.is(row.mask, static_cast<wchar_t>(u)))
+                << row.name << " " << u;
         }
         EXPECT_EQ(Facet().toupper(u), static_cast<unsigned short>(wide.toupper(static_cast<wchar_t>(u))));
     }
@@ -228,9 +231,11 @@ TEST(Ctype16, WidenAndNarrow) {
 
     unsigned short mixed[] = {'a', 'Z', 0x00E9, '5'};
     EXPECT_EQ(ct.toupper(mixed, mixed + 4), mixed + 4);
-    EXPECT_EQ(std::vector<unsigned short>(mixed, mixed + 4), (std::vector<unsigned short>{'A', 'Z', 0xE9, '5'}));
+    EXPECT_EQ(std::vector<unsigned short>(mixed, mixed + 4),
+              (std::vector<unsigned short>{'A', 'Z', 0xE9, '5'}));
     EXPECT_EQ(ct.tolower(mixed, mixed + 4), mixed + 4);
-    EXPECT_EQ(std::vector<unsigned short>(mixed, mixed + 4), (std::vector<unsigned short>{'a', 'z', 0xE9, '5'}));
+    EXPECT_EQ(std::vector<unsigned short>(mixed, mixed + 4),
+              (std::vector<unsigned short>{'a', 'z', 0xE9, '5'}));
 }
 
 // The range operations go through the single-unit virtual operations, so an

@@ -167,7 +167,8 @@ Read<T> GetClassic(const std::string& text, ios_base::fmtflags flags) {
 
 template <class T>
 void ExpectSameRead(const Read<T>& mine, const Read<T>& oracle, const std::string& what) {
-    EXPECT_TRUE(SameValue(mine.value, oracle.value)) << what << ": " << +mine.value << " vs " << +oracle.value;
+    EXPECT_TRUE(SameValue(mine.value, oracle.value))
+        << what << ": " << +mine.value << " vs " << +oracle.value;
     EXPECT_EQ(mine.state, oracle.state) << what;
     EXPECT_EQ(mine.rest, oracle.rest) << what;
 }
@@ -177,8 +178,8 @@ void ExpectSameRead(const Read<T>& mine, const Read<T>& oracle, const std::strin
 template <class T>
 std::vector<T> IntegerValues() {
     using L = std::numeric_limits<T>;
-    std::vector<T> v = {T(0), T(1), T(7), T(8), T(15), T(16), T(42), T(100), T(255), L::max(), T(L::max() - 1),
-                        L::min()};
+    std::vector<T> v = {T(0),  T(1),   T(7),   T(8),     T(15),           T(16),
+                        T(42), T(100), T(255), L::max(), T(L::max() - 1), L::min()};
     if constexpr (sizeof(T) > 2) v.push_back(T(1234567));
     if constexpr (L::is_signed) {
         v.push_back(T(-1));
@@ -189,9 +190,12 @@ std::vector<T> IntegerValues() {
 }
 
 const ios_base::fmtflags kBases[] = {ios_base::dec, ios_base::oct, ios_base::hex, ios_base::fmtflags()};
-const ios_base::fmtflags kIntExtras[] = {ios_base::fmtflags(), ios_base::showbase, ios_base::showpos,
-                                          ios_base::uppercase, ios_base::showbase | ios_base::uppercase,
-                                          ios_base::showbase | ios_base::showpos};
+const ios_base::fmtflags kIntExtras[] = {ios_base::fmtflags(),
+                                         ios_base::showbase,
+                                         ios_base::showpos,
+                                         ios_base::uppercase,
+                                         ios_base::showbase | ios_base::uppercase,
+                                         ios_base::showbase | ios_base::showpos};
 const struct Field {
     std::streamsize width;
     ios_base::fmtflags adjust;
@@ -225,12 +229,14 @@ void CheckAllIntegerOutput(const std::locale& loc) {
     }
 }
 
+// clang-format off
 const double kDoubles[] = {0.0, -0.0, 1.0, 3.5, -3.5, 0.1, 1.0 / 3, 2.0 / 3, 0.5, 2.5, 1e-5, 123456789.0,
                            1234567.0, 1e15, 1e16, 1e21, 1e22, 1e100, 1e-300, 4.9406564584124654e-324,
                            2.2250738585072014e-308, 1.7976931348623157e308, 9.999999, 0.000123456,
                            HUGE_VAL, -HUGE_VAL, std::numeric_limits<double>::quiet_NaN()};
 const long double kLongDoubles[] = {0.0L, -0.0L, 3.5L, 1.0L / 3, 0.1L, 1e4000L, -1e-4000L, LDBL_MAX, LDBL_MIN,
                                     LDBL_TRUE_MIN, 12345678901234567890.0L, HUGE_VALL};
+// clang-format on
 const ios_base::fmtflags kFloatModes[] = {ios_base::fmtflags(), ios_base::fixed, ios_base::scientific,
                                           ios_base::fixed | ios_base::scientific};
 const ios_base::fmtflags kFloatExtras[] = {ios_base::fmtflags(), ios_base::showpoint,
@@ -267,11 +273,13 @@ TEST(Streams16Put, DocumentedCases) {
     EXPECT_EQ(Put16(plain, 1234567L), "1234567");
     EXPECT_EQ(Put16(plain, 3.5), "3.5");
     EXPECT_EQ(Put16(Format{ios_base::hex | ios_base::showbase, 6, 0, ' '}, 255), "0xff");
-    EXPECT_EQ(Put16(Format{ios_base::hex | ios_base::showbase | ios_base::uppercase, 6, 0, ' '}, 255), "0XFF");
+    EXPECT_EQ(Put16(Format{ios_base::hex | ios_base::showbase | ios_base::uppercase, 6, 0, ' '}, 255),
+              "0XFF");
     // Internal adjustment pads after the sign or the 0x prefix.
     EXPECT_EQ(Put16(Format{ios_base::internal, 6, 6, ' '}, -42), "-   42");
     EXPECT_EQ(Put16(Format{ios_base::internal | ios_base::showpos, 6, 6, '*'}, 42), "+***42");
-    EXPECT_EQ(Put16(Format{ios_base::internal | ios_base::hex | ios_base::showbase, 6, 8, '0'}, 255), "0x0000ff");
+    EXPECT_EQ(Put16(Format{ios_base::internal | ios_base::hex | ios_base::showbase, 6, 8, '0'}, 255),
+              "0x0000ff");
     EXPECT_EQ(Put16(Format{ios_base::internal, 6, 8, ' '}, -3.5), "-    3.5");
     EXPECT_EQ(Put16(Format{ios_base::left, 6, 6, '.'}, -42), "-42...");
     EXPECT_EQ(Put16(Format{ios_base::dec, 6, 6, '.'}, -42), "...-42");
@@ -326,7 +334,8 @@ TEST(Streams16Put, FloatingPointMatchesPrintf) {
     const long double lthird = 1.0L / 3;
     EXPECT_EQ(Put16(Format{ios_base::fmtflags(), 30, 0, ' '}, lthird), CFormat("%.*Lg", 30, lthird));
     EXPECT_EQ(Put16(Format{ios_base::scientific, 25, 0, ' '}, LDBL_MAX), CFormat("%.*Le", 25, LDBL_MAX));
-    EXPECT_EQ(Put16(Format{ios_base::fixed | ios_base::scientific, 6, 0, ' '}, lthird), CFormat("%La", lthird));
+    EXPECT_EQ(Put16(Format{ios_base::fixed | ios_base::scientific, 6, 0, ' '}, lthird),
+              CFormat("%La", lthird));
     EXPECT_EQ(Put16(Format{ios_base::fixed, 6, 0, ' '}, 1e4000L), CFormat("%.*Lf", 6, 1e4000L));
 }
 
@@ -334,7 +343,8 @@ TEST(Streams16Put, FloatingPointMatchesPrintf) {
 
 TEST(Streams16Put, PointersRoundTrip) {
     int object = 0;
-    const void* pointers[] = {&object, nullptr, reinterpret_cast<const void*>(uintptr_t{0xFFFFFFFFFFFFFFF0u})};
+    const void* pointers[] = {&object, nullptr,
+                              reinterpret_cast<const void*>(uintptr_t{0xFFFFFFFFFFFFFFF0u})};
     for (const void* p : pointers) {
         const Format f{ios_base::fmtflags(), 6, 0, ' '};
         const std::string text = Put16(f, p);
@@ -351,7 +361,8 @@ TEST(Streams16Put, ThroughAStreamBufferOfTheApplication) {
     struct Sink : std::basic_streambuf<unsigned short> {
         String16 text;
         int_type overflow(int_type c) override {
-            if (!traits_type::eq_int_type(c, traits_type::eof())) text.push_back(traits_type::to_char_type(c));
+            if (!traits_type::eq_int_type(c, traits_type::eof()))
+                text.push_back(traits_type::to_char_type(c));
             return traits_type::not_eof(c);
         }
     } sink;
@@ -378,7 +389,8 @@ void CheckIntegerRoundTrip(const std::locale& loc) {
                     ExpectSameRead(mine, GetClassic<T>(text, read_base), text);
                     // Negative values leave dec as their unsigned pattern, which
                     // overflows on the way back; without a base the prefix decides.
-                    const bool base_known = read_base == base || base == ios_base::dec || extra == ios_base::showbase;
+                    const bool base_known =
+                        read_base == base || base == ios_base::dec || extra == ios_base::showbase;
                     if (base_known && (base == ios_base::dec || !IsNegative(v))) {
                         EXPECT_EQ(mine.value, v) << text;
                         EXPECT_EQ(mine.state, ios_base::eofbit) << text;
@@ -439,14 +451,14 @@ TEST(Streams16Get, HexDigitsAndPrefix) {
 
 // Text that is not a number, or is one only in part, gives the standard
 // algorithms' value, state and stopping point.
+// clang-format off
 const char* const kMalformed[] = {
-    "",       " ",       "-",      "+",        "x",      "0x",          "0x1g",     "--1",  "+-1",
-    "1e",     "1e+",     "1e+x",   ".",        "-.",     ".5",          "5.",       "1..2", "1.2.3",
-    "e5",     "1e5x",    "inf",    "nan",      "0x1p3",  "1e400",       "-1e400",   "1e-400", "017",
-    "08",     "1,234",   "  42",   "\t-7\n",   "4 2",    "99999999999999999999999", "-9223372036854775809",
-    "65536",  "-32769",  "4294967296", "18446744073709551616", "0000000000000000000000000001", "true", "1",
-    "0",      "2",
+    "", " ", "-", "+", "x", "0x", "0x1g", "--1", "+-1", "1e", "1e+", "1e+x", ".", "-.", ".5", "5.", "1..2",
+    "1.2.3", "e5", "1e5x", "inf", "nan", "0x1p3", "1e400", "-1e400", "1e-400", "017", "08", "1,234", "  42",
+    "\t-7\n", "4 2", "99999999999999999999999", "-9223372036854775809", "65536", "-32769", "4294967296",
+    "18446744073709551616", "0000000000000000000000000001", "true", "1", "0", "2",
 };
+// clang-format on
 
 template <class T>
 void CheckMalformed(ios_base::fmtflags flags, const std::locale& loc) {
@@ -514,8 +526,8 @@ TEST(Streams16Get, StopsAtTheUnitFFFF) {
 // A unit above ASCII ends a number wherever it stands, whatever its low byte:
 // it reads as the non-numeric '?' would.
 TEST(Streams16Get, UnitsAboveAsciiEndANumber) {
-    const unsigned short traps[] = {0x0130, 0x0139, 0x0165, 0x0145, 0x0125, 0x0120, 0x012D, 0x012B, 0x012E,
-                                    0x0178, 0xFF10, 0x0663, 0x00A0, 0x3000, 0x0080, 0xFFFE};
+    const unsigned short traps[] = {0x0130, 0x0139, 0x0165, 0x0145, 0x0125, 0x0120, 0x012D, 0x012B,
+                                    0x012E, 0x0178, 0xFF10, 0x0663, 0x00A0, 0x3000, 0x0080, 0xFFFE};
     const char* const shapes[] = {"1?2", "?2", "1.?5", "1e?5", "0?ff", "-?1", "?"};
     for (unsigned short trap : traps)
         for (const char* shape : shapes) {
@@ -531,7 +543,8 @@ TEST(Streams16Get, UnitsAboveAsciiEndANumber) {
             };
             expect(Get16<long>(text, ios_base::dec), GetClassic<long>(shape, ios_base::dec));
             expect(Get16<long>(text, ios_base::hex), GetClassic<long>(shape, ios_base::hex));
-            expect(Get16<double>(text, ios_base::fmtflags()), GetClassic<double>(shape, ios_base::fmtflags()));
+            expect(Get16<double>(text, ios_base::fmtflags()),
+                   GetClassic<double>(shape, ios_base::fmtflags()));
         }
 }
 

@@ -1,7 +1,7 @@
 // A C++ client: uses every public header the package installs.
-#include <Char16/char16_locale.h>
 #include <Char16/char16.h>
 #include <Char16/char16_ctype_inline.h>
+#include <Char16/char16_locale.h>
 
 #include <cstdio>
 #include <sstream>
