@@ -4,11 +4,13 @@
 #include <Char16/char16.h>
 
 #include "internal/literal_map.h"
+#include "internal/unit_length.h"
 
 namespace {
 
 using char16_internal::AllocatePersistentUnits;
 using char16_internal::LiteralMap;
+using char16_internal::UnitLength;
 
 // Never destroyed: a copy handed out stays valid for the whole process, and a
 // call made from another object's exit-time destructor still finds the map.
@@ -20,12 +22,6 @@ LiteralMap& GetGlobalLiteralMap() {
 // The 16-bit copy of an 8-bit literal, one per address for the life of the
 // process. `text` must stay valid and unchanged while the process runs.
 [[maybe_unused]] const char16* char16_literal(const char* text) { return GetGlobalLiteralMap().Get(text); }
-
-size_t UnitCount(const char16* s) {
-    size_t n = 0;
-    while (s[n] != 0) ++n;
-    return n;
-}
 
 // Appends the units of `piece` before its NUL at `out`; a null piece adds
 // nothing. Returns the new end.
@@ -48,7 +44,7 @@ CHAR16_API const char16* char16_literalcombine(const char16* p1, const char16* p
     const char16* const pieces[] = {p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14};
     size_t total = 0;
     for (const char16* piece : pieces)
-        if (piece != nullptr) total += UnitCount(piece);
+        if (piece != nullptr) total += UnitLength(piece);
     char16* joined = AllocatePersistentUnits(total + 1);
     char16* end = joined;
     for (const char16* piece : pieces) end = StringConcat(end, piece);
