@@ -69,13 +69,54 @@ CHAR16_API int char16_wmemcmp(const char16* a, const char16* b, size_t count);
 
 /* ---- Formatted input ------------------------------------------------------ */
 
-/* ---- Encoding conversion -------------------------------------------------- */
+/* ---- Encoding conversion --------------------------------------------------
+ * 16-bit text to and from 8-bit text in the system encoding (the current
+ * locale's codeset, with the "C"/"POSIX" locale taken as UTF-8), UTF-8 and
+ * UTF-32 in host byte order. UTF-8 and UTF-32 are strict: no overlong forms,
+ * no encoded surrogates, nothing above U+10FFFF; a lone surrogate in 16-bit
+ * text has no representation in them. Conversions never stop inside a
+ * character, never set errno and never allocate.
+ *
+ * Capacities of char16_mbstowcs, char16_mbtowc and the three convert
+ * functions count converted units (bytes, char16 or 32-bit units) and the NUL
+ * is stored after them: the destination holds capacity + 1. The size of
+ * char16_wcstombs counts the NUL.
+ *
+ * char16_mbstowcs (char16_mbtowc is the same function): converts the whole
+ * NUL-terminated src and returns the units stored. When the text does not
+ * fit, it stops before the first character that does not (never inside a
+ * surrogate pair). A src that is not valid in the system encoding gives 0 and
+ * leaves dest untouched.
+ * char16_wcstombs: returns the 16-bit units converted, or (size_t)-1 when a
+ * unit cannot be represented or the text does not fit; dest then holds the
+ * longest convertible beginning that fits, NUL-terminated (nothing is written
+ * when size is 0).
+ * char16_wcstombs_s: converts with buffer size min(count, dest_size); EINVAL
+ * when dest_size is 0, ERANGE when the conversion fails (*count_out is then
+ * left alone), else 0 with the result in *count_out (when not null).
+ * char16_wctomb: the bytes of one unit (at most 3 and a NUL are written);
+ * 0 for a null dest, -1 for the NUL unit or a unit with no representation
+ * (dest then holds an empty string).
+ * The convert functions truncate silently to the longest convertible
+ * beginning that fits; invalid UTF-8 or a lone surrogate ends the text there. */
+CHAR16_API int32_t char16_mbstowcs(char16* dest, const char* src, size_t capacity);
+CHAR16_API int32_t char16_mbtowc(char16* dest, const char* src, size_t capacity);
+CHAR16_API size_t char16_wcstombs(char* dest, const char16* src, size_t size);
+CHAR16_API int char16_wcstombs_s(size_t* count_out, char* dest, size_t dest_size, const char16* src,
+                                 size_t count);
+CHAR16_API int char16_wctomb(char* dest, char16 unit);
+CHAR16_API void char16_convertfromchar8(char16* dest, const char* src, size_t capacity);
+CHAR16_API void char16_converttochar8(const char16* src, char* dest, size_t capacity);
+CHAR16_API void char16_converttochar32(const char16* src, uint32_t* dest, size_t capacity);
 
 /* ---- Time formatting ------------------------------------------------------ */
 
 /* ---- File and console helpers --------------------------------------------- */
 
-/* ---- Literals ------------------------------------------------------------- */
+/* ---- Literals -------------------------------------------------------------
+ * char16_literal returns its argument (null included): the one wrapper
+ * through which 16-bit constant texts are named. */
+CHAR16_API const char16* char16_literal(const char16* s);
 
 #ifdef __cplusplus
 } /* extern "C" */
@@ -83,6 +124,21 @@ CHAR16_API int char16_wmemcmp(const char16* a, const char16* b, size_t count);
 
 #ifdef __cplusplus
 /* ---- Literals, C++ only ---------------------------------------------------- */
+/* Joins the pieces, each up to its own NUL, unit for unit; null pieces are
+ * skipped. Every call returns a new string that stays valid until the process
+ * ends (never free it). Throws std::bad_alloc when memory runs out. */
+CHAR16_API const char16* char16_literalcombine(
+    const char16* p1, const char16* p2 = nullptr, const char16* p3 = nullptr, const char16* p4 = nullptr,
+    const char16* p5 = nullptr, const char16* p6 = nullptr, const char16* p7 = nullptr,
+    const char16* p8 = nullptr, const char16* p9 = nullptr, const char16* p10 = nullptr,
+    const char16* p11 = nullptr, const char16* p12 = nullptr, const char16* p13 = nullptr,
+    const char16* p14 = nullptr);
+
+/* Names 16-bit literals as u"...": the same units, handed to the exported
+ * function. */
+inline const char16* char16_literal(const char16_t* s) {
+    return char16_literal(reinterpret_cast<const char16*>(s));
+}
 
 #endif
 

@@ -1,0 +1,70 @@
+// 16-bit text to and from 8-bit text in the system encoding: each function
+// builds a temporary string object over its source and extracts it.
+#include <Char16/char16.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "internal/unit_length.h"
+#include "platform/string_service.h"
+
+using char16_internal::UnitLength;
+using char16_platform::Encoding;
+using char16_platform::GetSystemEncoding;
+using char16_platform::String;
+
+namespace {
+
+constexpr size_t kFailed = static_cast<size_t>(-1);
+
+// Bytes of `units` 16-bit units, saturated: a huge capacity means "enough".
+size_t UnitBytes(size_t units) {
+    return units > SIZE_MAX / sizeof(char16) ? SIZE_MAX : units * sizeof(char16);
+}
+
+}  // namespace
+
+// A source that is not valid in the system encoding leaves dest untouched.
+// At the capacity the text ends before the first character that does not fit,
+// so a surrogate pair is never cut.
+extern "C" CHAR16_API int32_t char16_mbstowcs(char16* dest, const char* src, size_t capacity) {
+    const Encoding system = GetSystemEncoding();
+    const String text = String::WithCString(src, system);
+    if (!text.IsValid()) return 0;
+    const size_t stored = text.GetBytes(char16_platform::kUtf16, dest, UnitBytes(capacity)) / sizeof(char16);
+    dest[stored] = 0;
+    return static_cast<int32_t>(stored);
+}
+
+// The whole source, as char16_mbstowcs: units produced, not bytes consumed.
+extern "C" CHAR16_API int32_t char16_mbtowc(char16* dest, const char* src, size_t capacity) {
+    return char16_mbstowcs(dest, src, capacity);
+}
+
+// (size_t)-1 when a unit has no representation or the text does not fit;
+// dest then holds the longest convertible beginning that fits.
+extern "C" CHAR16_API size_t char16_wcstombs(char* dest, const char16* src, size_t size) {
+    const size_t length = UnitLength(src);
+    const String text = String::WithCharacters(src, length);
+    return text.GetCString(dest, size, GetSystemEncoding()) ? length : kFailed;
+}
+
+// The conversion never gets more room than dest_size, whatever count says.
+extern "C" CHAR16_API int char16_wcstombs_s(size_t* count_out, char* dest, size_t dest_size,
+                                            const char16* src, size_t count) {
+    if (dest_size == 0) return EINVAL;
+    const size_t converted = char16_wcstombs(dest, src, count < dest_size ? count : dest_size);
+    if (converted == kFailed) return ERANGE;
+    if (count_out != nullptr) *count_out = converted;
+    return 0;
+}
+
+// -1 for the NUL unit and for a unit with no representation (a lone
+// surrogate); dest then holds an empty string.
+extern "C" CHAR16_API int char16_wctomb(char* dest, char16 unit) {
+    if (dest == nullptr) return 0;
+    const char16 text[2] = {unit, 0};
+    const size_t converted = char16_wcstombs(dest, text, 4);
+    if (converted == 0 || converted == kFailed) return -1;
+    return static_cast<int>(std::strlen(dest));
+}

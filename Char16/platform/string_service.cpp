@@ -1,0 +1,367 @@
+// The string service on this machine: hand-written UTF-8/UTF-16/UTF-32
+// transcoders (strict, allocation-free, with ASCII and BMP fast paths), and
+// the C library's iconv for the locale's other codesets.
+#include "platform/string_service.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <strings.h>
+
+#include <cerrno>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace char16_platform {
+namespace {
+
+struct Progress {
+    size_t read;     // source units consumed
+    size_t written;  // destination units stored
+};
+
+// ---- UTF-8 to UTF-16 ---------------------------------------------------------
+// Decodes n bytes into at most cap units and stops before the first sequence
+// that is not well-formed (overlong, surrogate, above U+10FFFF, truncated,
+// stray continuation, 0xC0/0xC1/0xF5..0xFF) or whose units do not fit.
+// Without kStore it only measures and validates.
+template <bool kStore>
+Progress DecodeUtf8(const unsigned char* s, size_t n, char16* d, size_t cap) {
+    size_t i = 0, o = 0;
+    while (i < n) {
+        const unsigned b0 = s[i];
+        if (b0 < 0x80) {
+#if defined(__SSE2__)
+            if (n - i >= 16 && cap - o >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+                if (high == 0) {
+                    if (kStore) {
+                        const __m128i zero = _mm_setzero_si128();
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_unpacklo_epi8(v, zero));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o + 8), _mm_unpackhi_epi8(v, zero));
+                    }
+                    i += 16;
+                    o += 16;
+                    continue;
+                }
+                const unsigned ascii = static_cast<unsigned>(__builtin_ctz(high));
+                if (kStore)
+                    for (unsigned j = 0; j < ascii; ++j) d[o + j] = s[i + j];
+                i += ascii;
+                o += ascii;
+                continue;
+            }
+#endif
+            if (o >= cap) break;
+            if (kStore) d[o] = static_cast<char16>(b0);
+            ++i;
+            ++o;
+        } else if (b0 < 0xE0) {
+            if (b0 < 0xC2 || n - i < 2) break;
+            const unsigned b1 = s[i + 1];
+            if ((b1 & 0xC0) != 0x80 || o >= cap) break;
+            if (kStore) d[o] = static_cast<char16>((b0 & 0x1F) << 6 | (b1 & 0x3F));
+            i += 2;
+            ++o;
+        } else if (b0 < 0xF0) {
+            if (n - i < 3) break;
+            const unsigned b1 = s[i + 1], b2 = s[i + 2];
+            if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) break;
+            const unsigned cp = (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+            if (cp < 0x800 || (cp & 0xF800) == 0xD800 || o >= cap) break;
+            if (kStore) d[o] = static_cast<char16>(cp);
+            i += 3;
+            ++o;
+        } else {
+            if (b0 > 0xF4 || n - i < 4) break;
+            const unsigned b1 = s[i + 1], b2 = s[i + 2], b3 = s[i + 3];
+            if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80 || (b3 & 0xC0) != 0x80) break;
+            const unsigned cp = (b0 & 0x07) << 18 | (b1 & 0x3F) << 12 | (b2 & 0x3F) << 6 | (b3 & 0x3F);
+            if (cp < 0x10000 || cp > 0x10FFFF || cap - o < 2) break;
+            if (kStore) {
+                d[o] = static_cast<char16>(0xD7C0 + (cp >> 10));
+                d[o + 1] = static_cast<char16>(0xDC00 | (cp & 0x3FF));
+            }
+            i += 4;
+            o += 2;
+        }
+    }
+    return {i, o};
+}
+
+// ---- UTF-16 to UTF-8 ---------------------------------------------------------
+// Encodes n units into at most cap bytes and stops before a lone surrogate or
+// a character whose bytes do not fit.
+Progress EncodeUtf8(const char16* s, size_t n, unsigned char* d, size_t cap) {
+    size_t i = 0, o = 0;
+    while (i < n) {
+        const unsigned u = s[i];
+        if (u < 0x80) {
+#if defined(__SSE2__)
+            if (n - i >= 16 && cap - o >= 16) {
+                const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+                const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80)), zero = _mm_setzero_si128();
+                const __m128i a0 = _mm_cmpeq_epi16(_mm_and_si128(v0, high), zero);
+                const __m128i a1 = _mm_cmpeq_epi16(_mm_and_si128(v1, high), zero);
+                const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a0, a1)));
+                if (ascii == 0xFFFF) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_packus_epi16(v0, v1));
+                    i += 16;
+                    o += 16;
+                    continue;
+                }
+                const unsigned run = static_cast<unsigned>(__builtin_ctz(~ascii));
+                for (unsigned j = 0; j < run; ++j) d[o + j] = static_cast<unsigned char>(s[i + j]);
+                i += run;
+                o += run;
+                continue;
+            }
+#endif
+            if (o >= cap) break;
+            d[o++] = static_cast<unsigned char>(u);
+            ++i;
+        } else if (u < 0x800) {
+            if (cap - o < 2) break;
+            d[o] = static_cast<unsigned char>(0xC0 | u >> 6);
+            d[o + 1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            ++i;
+            o += 2;
+        } else if ((u & 0xF800) != 0xD800) {
+            if (cap - o < 3) break;
+            d[o] = static_cast<unsigned char>(0xE0 | u >> 12);
+            d[o + 1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
+            d[o + 2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            ++i;
+            o += 3;
+        } else {
+            if (u > 0xDBFF || n - i < 2) break;
+            const unsigned low = s[i + 1];
+            if ((low & 0xFC00) != 0xDC00 || cap - o < 4) break;
+            const unsigned cp = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+            d[o] = static_cast<unsigned char>(0xF0 | cp >> 18);
+            d[o + 1] = static_cast<unsigned char>(0x80 | (cp >> 12 & 0x3F));
+            d[o + 2] = static_cast<unsigned char>(0x80 | (cp >> 6 & 0x3F));
+            d[o + 3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+            i += 2;
+            o += 4;
+        }
+    }
+    return {i, o};
+}
+
+// ---- UTF-16 to UTF-32 --------------------------------------------------------
+// Stops before a lone surrogate or when cap code points are stored.
+Progress EncodeUtf32(const char16* s, size_t n, uint32_t* d, size_t cap) {
+    size_t i = 0, o = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        if (n - i >= 8 && cap - o >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i surrogate =
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                _mm_set1_epi16(static_cast<short>(0xD800)));
+            if (_mm_movemask_epi8(surrogate) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_unpacklo_epi16(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o + 4), _mm_unpackhi_epi16(v, zero));
+                i += 8;
+                o += 8;
+                continue;
+            }
+        }
+#endif
+        const unsigned u = s[i];
+        if (o >= cap) break;
+        if ((u & 0xF800) != 0xD800) {
+            d[o++] = u;
+            ++i;
+            continue;
+        }
+        if (u > 0xDBFF || n - i < 2) break;
+        const unsigned low = s[i + 1];
+        if ((low & 0xFC00) != 0xDC00) break;
+        d[o++] = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+    }
+    return {i, o};
+}
+
+// ---- Other codesets, through iconv -------------------------------------------
+
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr char kHostUtf16[] = "UTF-16LE";
+#else
+constexpr char kHostUtf16[] = "UTF-16BE";
+#endif
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// iconv reports through errno; no function of the service changes it.
+class ErrnoKeeper {
+public:
+    ErrnoKeeper() : saved_(errno) {}
+    ~ErrnoKeeper() { errno = saved_; }
+
+private:
+    int saved_;
+};
+
+// One converter per direction and thread, reopened when the codeset changes:
+// opening one costs far more than a short conversion.
+class Converters {
+public:
+    enum Direction { kToUnits, kFromUnits };
+
+    ~Converters() {
+        for (Slot& slot : slots_)
+            if (slot.cd != kNoConverter) iconv_close(slot.cd);
+    }
+
+    // A converter in its initial state, or kNoConverter.
+    iconv_t Get(const char* codeset, Direction direction) {
+        Slot& slot = slots_[direction];
+        if (slot.cd == kNoConverter || std::strcmp(slot.name, codeset) != 0) {
+            if (slot.cd != kNoConverter) iconv_close(slot.cd);
+            slot.name[0] = 0;
+            slot.cd = kNoConverter;
+            // An empty name would mean "the locale's codeset" to iconv_open.
+            if (codeset[0] == 0) return kNoConverter;
+            slot.cd =
+                direction == kToUnits ? iconv_open(kHostUtf16, codeset) : iconv_open(codeset, kHostUtf16);
+            if (slot.cd == kNoConverter) return kNoConverter;
+            std::memcpy(slot.name, codeset, sizeof slot.name);
+        }
+        iconv(slot.cd, nullptr, nullptr, nullptr, nullptr);
+        return slot.cd;
+    }
+
+private:
+    struct Slot {
+        iconv_t cd = kNoConverter;
+        char name[sizeof(Encoding::codeset)] = {};
+    };
+    Slot slots_[2];
+};
+
+thread_local Converters tConverters;
+
+// Converts whole characters until the input ends (then returns to the initial
+// shift state) or one is invalid, unrepresentable or does not fit.
+bool RunIconv(iconv_t cd, const void* in, size_t in_size, void* out, size_t* out_size) {
+    char* ip = const_cast<char*>(static_cast<const char*>(in));
+    char* op = static_cast<char*>(out);
+    size_t in_left = in_size, out_left = *out_size;
+    const bool complete = iconv(cd, &ip, &in_left, &op, &out_left) != static_cast<size_t>(-1) &&
+                          iconv(cd, nullptr, nullptr, &op, &out_left) != static_cast<size_t>(-1);
+    *out_size -= out_left;
+    return complete;
+}
+
+bool IconvDecodes(iconv_t cd, const char* in, size_t in_size) {
+    char* ip = const_cast<char*>(in);
+    size_t in_left = in_size;
+    char scratch[256];
+    for (;;) {
+        char* op = scratch;
+        size_t out_left = sizeof scratch;
+        if (iconv(cd, &ip, &in_left, &op, &out_left) != static_cast<size_t>(-1)) return true;
+        if (errno != E2BIG) return false;
+    }
+}
+
+bool IsUtf8OrAscii(const char* codeset) {
+    if (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0) return true;
+    static const char* const kNames[] = {"UTF-8", "UTF8", "ASCII", "US-ASCII", "ANSI_X3.4-1968"};
+    for (const char* name : kNames)
+        if (strcasecmp(codeset, name) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+Encoding GetSystemEncoding() {
+    Encoding encoding{EncodingId::kUtf8, {}};
+    const char* codeset = nl_langinfo(CODESET);
+    if (IsUtf8OrAscii(codeset)) return encoding;
+    encoding.id = EncodingId::kCodeset;
+    // A name too long for the record is no codeset of this C library; the
+    // empty name makes every conversion in it fail.
+    const size_t length = std::strlen(codeset);
+    if (length < sizeof encoding.codeset) std::memcpy(encoding.codeset, codeset, length + 1);
+    return encoding;
+}
+
+String String::WithCString(const char* bytes, const Encoding& encoding) {
+    return String(bytes, std::strlen(bytes), &encoding);
+}
+
+bool String::IsValid() const {
+    if (encoding_ == nullptr) return true;
+    const char* bytes = static_cast<const char*>(data_);
+    switch (encoding_->id) {
+        case EncodingId::kUtf8:
+            return DecodeUtf8<false>(reinterpret_cast<const unsigned char*>(bytes), count_, nullptr, SIZE_MAX)
+                       .read == count_;
+        case EncodingId::kCodeset: {
+            const ErrnoKeeper keep;
+            const iconv_t cd = tConverters.Get(encoding_->codeset, Converters::kToUnits);
+            return cd != kNoConverter && IconvDecodes(cd, bytes, count_);
+        }
+        default:
+            return false;
+    }
+}
+
+String::Extraction String::Extract(const Encoding& to, void* buffer, size_t size) const {
+    if (encoding_ != nullptr) {  // 8-bit text, extracted as UTF-16
+        if (to.id != EncodingId::kUtf16) return {0, false};
+        const size_t units = size / sizeof(char16);
+        if (encoding_->id == EncodingId::kUtf8) {
+            const Progress p = DecodeUtf8<true>(static_cast<const unsigned char*>(data_), count_,
+                                                static_cast<char16*>(buffer), units);
+            return {p.written * sizeof(char16), p.read == count_};
+        }
+        if (encoding_->id != EncodingId::kCodeset) return {0, false};
+        const ErrnoKeeper keep;
+        const iconv_t cd = tConverters.Get(encoding_->codeset, Converters::kToUnits);
+        if (cd == kNoConverter) return {0, false};
+        size_t written = units * sizeof(char16);
+        const bool complete = RunIconv(cd, data_, count_, buffer, &written);
+        return {written, complete};
+    }
+
+    const char16* units = static_cast<const char16*>(data_);
+    switch (to.id) {
+        case EncodingId::kUtf8: {
+            const Progress p = EncodeUtf8(units, count_, static_cast<unsigned char*>(buffer), size);
+            return {p.written, p.read == count_};
+        }
+        case EncodingId::kUtf32: {
+            const Progress p =
+                EncodeUtf32(units, count_, static_cast<uint32_t*>(buffer), size / sizeof(uint32_t));
+            return {p.written * sizeof(uint32_t), p.read == count_};
+        }
+        case EncodingId::kCodeset: {
+            const ErrnoKeeper keep;
+            const iconv_t cd = tConverters.Get(to.codeset, Converters::kFromUnits);
+            if (cd == kNoConverter) return {0, false};
+            size_t written = size;
+            const bool complete = RunIconv(cd, units, count_ * sizeof(char16), buffer, &written);
+            return {written, complete};
+        }
+        default:
+            return {0, false};
+    }
+}
+
+bool String::GetCString(char* buffer, size_t size, const Encoding& to) const {
+    if (size == 0) return false;
+    const Extraction e = Extract(to, buffer, size - 1);
+    buffer[e.written] = 0;
+    return e.complete;
+}
+
+}  // namespace char16_platform
