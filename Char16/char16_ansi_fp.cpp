@@ -44,6 +44,7 @@ inline uint64_t DivRem64(uint64_t hi, uint64_t lo, uint64_t d, uint64_t* rem) {
 
 inline u128 DivRem(u128 n, uint64_t d, uint64_t* rem) {
     const uint64_t hi = static_cast<uint64_t>(n >> 64);
+    if (hi < d) return DivRem64(hi, static_cast<uint64_t>(n), d, rem);
     uint64_t r = hi % d;
     const uint64_t qh = hi / d;
     const uint64_t ql = DivRem64(r, static_cast<uint64_t>(n), d, &r);
@@ -55,20 +56,6 @@ inline u128 DivRem(u128 n, uint64_t d, uint64_t* rem) {
 // nonzero digit dropped below them.
 inline bool RoundsUp(uint64_t rem, uint64_t half, bool sticky, u128 quotient) {
     return rem > half || (rem == half && (sticky || (quotient & 1) != 0));
-}
-
-// c with its last `drop` (>= 1) digits removed, rounded half to even; the
-// result may reach the next power of ten.
-u128 DropDigits(u128 c, int drop) {
-    bool sticky = false;
-    uint64_t r;
-    while (drop > 19) {
-        c = DivRem(c, kPow10.narrow[19], &r);
-        sticky |= r != 0;
-        drop -= 19;
-    }
-    c = DivRem(c, kPow10.narrow[drop], &r);
-    return RoundsUp(r, 5 * kPow10.narrow[drop - 1], sticky, c) ? c + 1 : c;
 }
 
 // 10^k for k <= 48 in three little-endian limbs.
@@ -419,7 +406,7 @@ void FromDouble(double x, Wide* result) {
     // Drop total - 32 (at most 16) digits, rounding half to even.
     const int drop = total - kMaxDigits;
     const uint64_t divisor = kPow10.narrow[drop];
-    uint64_t r = w2 % divisor;
+    uint64_t r = w2;  // below the divisor: the quotient has at most 32 digits
     const uint64_t q1 = DivRem64(r, w1, divisor, &r);
     const uint64_t q0 = DivRem64(r, w0, divisor, &r);
     u128 q = (static_cast<u128>(q1) << 64) | q0;
@@ -502,28 +489,6 @@ void __num2dec_internal(DecimalRecord* result, double x) {
 
 // ---- Double to decimal record ---------------------------------------------------
 
-namespace {
-
-// Writes the `length` digits of c (<= 32 of them) as characters.
-inline void WriteDigits(u128 c, int32_t length, unsigned char* out) {
-    if (c < kPow10.wide[16]) {
-        char last[16];
-        Write16(static_cast<uint64_t>(c), last);
-        if (length <= 16) {
-            std::memcpy(out, last + 16 - length, static_cast<size_t>(length));
-            return;
-        }
-        std::memset(out, '0', static_cast<size_t>(length - 16));
-        std::memcpy(out + length - 16, last, 16);
-        return;
-    }
-    char all[kMaxDigits];
-    DigitChars(c, all);
-    std::memcpy(out, all + kMaxDigits - length, static_cast<size_t>(length));
-}
-
-}  // namespace
-
 extern "C" void __num2dec(const DecimalForm* form, double x, DecimalRecord* result) {
     Wide w;
     FromDouble(x, &w);
@@ -534,23 +499,38 @@ extern "C" void __num2dec(const DecimalForm* form, double x, DecimalRecord* resu
         result->digits[0] = w.special;
         return;
     }
-    int32_t n = form->digit_count > kMaxDigits ? kMaxDigits : form->digit_count;
-    int32_t length = w.length;
+    const int32_t n = form->digit_count > kMaxDigits ? kMaxDigits : form->digit_count;
+    int32_t length = w.length, exponent = w.exponent;
+    char all[kMaxDigits];
+    DigitChars(w.coefficient, all);
+    char* digits = all + kMaxDigits - length;
     if (n >= 1 && length > n) {
-        w.coefficient = DropDigits(w.coefficient, length - n);
-        if (w.coefficient == kPow10.wide[n]) {
-            w.coefficient = kPow10.wide[n - 1];
-            ++w.exponent;
+        // Round the digit string to n digits, half to even.
+        const char first = digits[n];
+        bool up = first > '5';
+        if (first == '5') {
+            up = (digits[n - 1] & 1) != 0;  // '1', '3', ... are odd
+            for (int32_t i = n + 1; i < length && !up; ++i) up = digits[i] != '0';
         }
         length = n;
+        if (up) {
+            int32_t i = n - 1;
+            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                digits[0] = '1';
+                ++exponent;
+            }
+        }
     }
-    WriteDigits(w.coefficient, length, result->digits);
+    std::memcpy(result->digits, digits, static_cast<size_t>(length));
     if (n >= 1 && length < n) {
         std::memset(result->digits + length, '0', static_cast<size_t>(n - length));
         length = n;
     }
     result->length = static_cast<uint8_t>(length);
-    result->exponent = static_cast<int16_t>(w.exponent - length + 1);
+    result->exponent = static_cast<int16_t>(exponent - length + 1);
 }
 
 // ---- Decimal record to double ---------------------------------------------------
@@ -638,9 +618,9 @@ inline int BitLength(u128 v) {
     return hi != 0 ? 128 - __builtin_clzll(hi) : 64 - __builtin_clzll(static_cast<uint64_t>(v) | 1);
 }
 
-// M and e with M in [2^127, 2^128) and M <= 10^q / 2^e < M + 3, for
-// -378 <= q <= 323.
-inline u128 Pow10Mantissa(int32_t q, int32_t* exponent) {
+}  // namespace
+
+u128 char16_decimal::Pow10Mantissa(int32_t q, int32_t* exponent) {
     const int32_t a = q >= 0 ? q / 27 : -((26 - q) / 27);
     const int32_t b = q - 27 * a;
     const Pow10Entry& big = kPow10Big[a - kPow10BigMin];
@@ -652,6 +632,8 @@ inline u128 Pow10Mantissa(int32_t q, int32_t* exponent) {
     *exponent = big.exponent + b + shift;
     return shift == 0 ? (top << 64) | w0 : (top << (64 - shift)) | (w0 >> shift);
 }
+
+namespace {
 
 // The double nearest to X (at the engine's precision), by walking from the
 // candidate v to the pair of neighbours whose images bracket X.

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -356,6 +358,127 @@ TEST(DecimalEngine, LeavesErrnoAlone) {
     EXPECT_EQ(errno, EDOM);
 }
 
+
+
+// ---- Tables ---------------------------------------------------------------------
+
+// Natural numbers as little-endian 32-bit limbs, for exact checks.
+struct BigNat {
+    std::vector<uint32_t> w{0};
+    static BigNat Of(char16_decimal::u128 v) {
+        BigNat b;
+        b.w.clear();
+        do {
+            b.w.push_back(static_cast<uint32_t>(v));
+            v >>= 32;
+        } while (v != 0);
+        return b;
+    }
+    BigNat& Mul(uint32_t m) {
+        uint64_t carry = 0;
+        for (uint32_t& limb : w) {
+            const uint64_t t = static_cast<uint64_t>(limb) * m + carry;
+            limb = static_cast<uint32_t>(t);
+            carry = t >> 32;
+        }
+        if (carry != 0) w.push_back(static_cast<uint32_t>(carry));
+        return *this;
+    }
+    BigNat& Pow(uint32_t base, int e) {
+        for (int i = 0; i < e; ++i) Mul(base);
+        return *this;
+    }
+    BigNat& Shl(int bits) {
+        for (int i = 0; i < bits; ++i) Mul(2);
+        return *this;
+    }
+    BigNat& Add(const BigNat& o) {
+        uint64_t carry = 0;
+        for (size_t i = 0; i < std::max(w.size(), o.w.size()) || carry; ++i) {
+            if (i == w.size()) w.push_back(0);
+            const uint64_t t = static_cast<uint64_t>(w[i]) + (i < o.w.size() ? o.w[i] : 0) + carry;
+            w[i] = static_cast<uint32_t>(t);
+            carry = t >> 32;
+        }
+        return *this;
+    }
+    friend int Cmp(BigNat a, BigNat b) {
+        while (a.w.size() > 1 && a.w.back() == 0) a.w.pop_back();
+        while (b.w.size() > 1 && b.w.back() == 0) b.w.pop_back();
+        if (a.w.size() != b.w.size()) return a.w.size() < b.w.size() ? -1 : 1;
+        for (size_t i = a.w.size(); i-- > 0;)
+            if (a.w[i] != b.w[i]) return a.w[i] < b.w[i] ? -1 : 1;
+        return 0;
+    }
+};
+
+// The first approximation's powers of ten bracket the exact ones:
+// M x 2^e <= 10^q < (M + 3) x 2^e.
+TEST(DecimalTables, PowersOfTenBracketExactValues) {
+    for (int q = -378; q <= 323; ++q) {
+        int32_t e;
+        const char16_decimal::u128 m = char16_decimal::Pow10Mantissa(q, &e);
+        ASSERT_GE(m >> 127, 1u) << q;
+        BigNat unit, left = BigNat::Of(m), right;
+        right.w = {1};
+        unit.w = {1};
+        right.Pow(10, q > 0 ? q : 0).Shl(e < 0 ? -e : 0);
+        unit.Pow(10, q < 0 ? -q : 0).Shl(e > 0 ? e : 0);
+        left.Pow(10, q < 0 ? -q : 0).Shl(e > 0 ? e : 0);
+        ASSERT_LE(Cmp(left, right), 0) << q;
+        BigNat limit = left;
+        limit.Add(unit).Add(unit).Add(unit);
+        ASSERT_LT(Cmp(right, limit), 0) << q;
+    }
+}
+
+// Exact decimal digits of 5^n or 2^n.
+std::string ExactDigits(uint32_t base, int n) {
+    std::vector<uint32_t> limbs{1};  // base 10^9, little-endian
+    for (int i = 0; i < n; ++i) {
+        uint64_t carry = 0;
+        for (uint32_t& limb : limbs) {
+            const uint64_t t = static_cast<uint64_t>(limb) * base + carry;
+            limb = static_cast<uint32_t>(t % 1000000000);
+            carry = t / 1000000000;
+        }
+        if (carry != 0) limbs.push_back(static_cast<uint32_t>(carry));
+    }
+    std::string s = std::to_string(limbs.back());
+    char part[16];
+    for (size_t i = limbs.size() - 1; i-- > 0;) {
+        std::snprintf(part, sizeof part, "%09u", limbs[i]);
+        s += part;
+    }
+    return s;
+}
+
+// Every power of two the conversions use is within 1e-27 (relative) of the
+// exact value: the margin of __dec2num's fast exit rests on this.
+TEST(DecimalTables, PowersOfTwoStayCloseToExact) {
+    using char16_decimal::u128;
+    long double worst = 0;
+    for (int k = -1126; k <= 1023; ++k) {
+        const std::string exact = k >= 0 ? ExactDigits(2, k) : ExactDigits(5, -k);
+        const int exact_exponent = static_cast<int>(exact.size()) - 1 + (k < 0 ? k : 0);
+        char16_decimal::Wide w;
+        char16_decimal::TwoExp(k, &w);
+        // Both as 38-digit integers over the same power of ten.
+        u128 table = w.coefficient * char16_decimal::Pow10(38 - w.length), truth = 0;
+        for (int i = 0; i < 38; ++i)
+            truth = truth * 10 + static_cast<unsigned>(i < static_cast<int>(exact.size()) ? exact[i] - '0' : 0);
+        if (w.exponent == exact_exponent + 1) {
+            truth /= 10;  // the table rounded up to the next power of ten
+        } else {
+            ASSERT_EQ(w.exponent, exact_exponent) << k;
+        }
+        const u128 diff = table > truth ? table - truth : truth - table;
+        const long double relative = (static_cast<long double>(diff) + 1) / static_cast<long double>(truth);
+        if (relative > worst) worst = relative;
+        ASSERT_LT(relative, 1e-27L) << k;
+    }
+    std::printf("largest relative error of a power of two: %.3Lg\n", worst);
+}
 
 // ---- The fast engine against the digit-by-digit model -----------------------
 
