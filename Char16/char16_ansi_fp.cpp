@@ -4,8 +4,9 @@
 // A digit string of at most 32 digits is kept as one 128-bit integer (10^32 <
 // 2^107), so a product is a few 64-bit multiplications and a rounding is one
 // division by a power of ten; the results are those of digit-by-digit
-// arithmetic with the same rounding. Nothing here allocates; the one table
-// (the powers of two) is built on first use.
+// arithmetic with the same rounding. Nothing here allocates or keeps state,
+// and nothing calls the C math library (no errno to leak): the tables are
+// computed by the compiler or checked against exact arithmetic by the tests.
 #include <Char16/char16.h>
 #include <Char16/internal/decimal.h>
 
@@ -54,7 +55,7 @@ inline u128 DivRem(u128 n, uint64_t d, uint64_t* rem) {
 
 // Round half to even on a quotient: `rem` against `half`, `sticky` for any
 // nonzero digit dropped below them.
-inline bool RoundsUp(uint64_t rem, uint64_t half, bool sticky, u128 quotient) {
+constexpr bool RoundsUp(uint64_t rem, uint64_t half, bool sticky, u128 quotient) {
     return rem > half || (rem == half && (sticky || (quotient & 1) != 0));
 }
 
@@ -84,12 +85,12 @@ struct U256 {
     uint64_t w[4];
 };
 
-U256 Mul(u128 a, u128 b) {
+constexpr U256 Mul(u128 a, u128 b) {
     const uint64_t a0 = static_cast<uint64_t>(a), a1 = static_cast<uint64_t>(a >> 64);
     const uint64_t b0 = static_cast<uint64_t>(b), b1 = static_cast<uint64_t>(b >> 64);
     const u128 p00 = static_cast<u128>(a0) * b0, p01 = static_cast<u128>(a0) * b1;
     const u128 p10 = static_cast<u128>(a1) * b0, p11 = static_cast<u128>(a1) * b1;
-    U256 r;
+    U256 r{};
     r.w[0] = static_cast<uint64_t>(p00);
     const u128 mid = (p00 >> 64) + static_cast<uint64_t>(p01) + static_cast<uint64_t>(p10);
     r.w[1] = static_cast<uint64_t>(mid);
@@ -99,21 +100,26 @@ U256 Mul(u128 a, u128 b) {
     return r;
 }
 
-bool GreaterEqual(const U256& a, const U256& b) {
+constexpr bool GreaterEqual(const U256& a, const U256& b) {
     for (int i = 3; i >= 0; --i)
         if (a.w[i] != b.w[i]) return a.w[i] > b.w[i];
     return true;
 }
 
-uint64_t DivSmall(U256* x, uint64_t d) {
+// Plain 128-bit division: this also runs at compile time.
+constexpr uint64_t DivSmall(U256* x, uint64_t d) {
     uint64_t r = 0;
-    for (int i = 3; i >= 0; --i) x->w[i] = DivRem64(r, x->w[i], d, &r);
+    for (int i = 3; i >= 0; --i) {
+        const u128 n = (static_cast<u128>(r) << 64) | x->w[i];
+        x->w[i] = static_cast<uint64_t>(n / d);
+        r = static_cast<uint64_t>(n % d);
+    }
     return r;
 }
 
 // The first 32 of the n (> 32, <= 64) digits of p, rounded half to even;
 // may be 10^32 after a carry.
-u128 KeepRounded(U256 p, int n) {
+constexpr u128 KeepRounded(U256 p, int n) {
     int drop = n - kMaxDigits;
     bool sticky = false;
     while (drop > 19) {
@@ -126,7 +132,7 @@ u128 KeepRounded(U256 p, int n) {
 }
 
 // Renormalises a 32-digit result whose rounding carried into a 33rd digit.
-inline void FixCarry(Wide* w) {
+constexpr void FixCarry(Wide* w) {
     if (w->coefficient == kPow10.wide[kMaxDigits]) {
         w->coefficient = kPow10.wide[kMaxDigits - 1];
         ++w->exponent;
@@ -166,8 +172,8 @@ inline void DigitChars(u128 c, char out[kMaxDigits]) {
     Write16(lo, out + 16);
 }
 
-inline Wide Number(u128 coefficient, int32_t exponent, int32_t length) {
-    Wide w;
+constexpr Wide Number(u128 coefficient, int32_t exponent, int32_t length) {
+    Wide w{};
     w.coefficient = coefficient;
     w.exponent = exponent;
     w.length = length;
@@ -182,104 +188,7 @@ inline Wide Number(u128 coefficient, int32_t exponent, int32_t length) {
 // the chain's results for the range the conversions use, each entry made from
 // the entry for k/2 exactly as the recursion would make it.
 
-bool BaseTwoPower(int32_t k, Wide* result) {
-    static const struct {
-        int32_t k;
-        const char* digits;
-        int32_t exponent;
-    } kBase[] = {
-        {-64, "542101086242752217003726400434970855712890625", -20},
-        {-53, "11102230246251565404236316680908203125", -16},
-        {-32, "23283064365386962890625", -10},
-        {-16, "152587890625", -5},
-        {-8, "390625", -3},
-        {-7, "78125", -3},
-        {-6, "15625", -2},
-        {-5, "3125", -2},
-        {-4, "625", -2},
-        {-3, "125", -1},
-        {-2, "25", -1},
-        {-1, "5", -1},
-        {0, "1", 0},
-        {1, "2", 0},
-        {2, "4", 0},
-        {3, "8", 0},
-        {4, "16", 1},
-        {5, "32", 1},
-        {6, "64", 1},
-        {7, "128", 2},
-        {8, "256", 2},
-    };
-    for (const auto& b : kBase) {
-        if (b.k == k) {
-            LoadDigits(b.digits, b.exponent, result);
-            return true;
-        }
-    }
-    return false;
-}
-
-// 2^k from t = 2^(k/2).
-void TwoExpStep(const Wide& t, int32_t k, Wide* result) {
-    Times(t, t, result);
-    if (k % 2 != 0) {
-        const Wide square = *result;
-        Times(square, k > 0 ? Number(2, 0, 1) : Number(5, -1, 1), result);
-    }
-}
-
-constexpr int32_t kTwoExpMin = -1126, kTwoExpMax = 1023;
-
-struct TwoPower {
-    uint64_t hi, lo;
-    int16_t exponent;
-    uint8_t length;
-};
-
-class TwoPowerTable {
-public:
-    TwoPowerTable() {
-        Wide w;
-        for (int32_t m = 0; m <= -kTwoExpMin; ++m) {
-            for (int side = 0; side < 2; ++side) {
-                const int32_t k = side == 0 ? m : -m;
-                if (k > kTwoExpMax || (side == 1 && m == 0)) continue;
-                if (!BaseTwoPower(k, &w)) TwoExpStep(Get(k / 2), k, &w);
-                TwoPower& e = entries_[k - kTwoExpMin];
-                e.hi = static_cast<uint64_t>(w.coefficient >> 64);
-                e.lo = static_cast<uint64_t>(w.coefficient);
-                e.exponent = static_cast<int16_t>(w.exponent);
-                e.length = static_cast<uint8_t>(w.length);
-            }
-        }
-    }
-    Wide Get(int32_t k) const {
-        const TwoPower& e = entries_[k - kTwoExpMin];
-        return Number((static_cast<u128>(e.hi) << 64) | e.lo, e.exponent, e.length);
-    }
-    const TwoPower& Entry(int32_t k) const { return entries_[k - kTwoExpMin]; }
-
-private:
-    TwoPower entries_[kTwoExpMax - kTwoExpMin + 1];
-};
-
-const TwoPowerTable& TwoPowers() {
-    static const TwoPowerTable table;
-    return table;
-}
-
-}  // namespace
-
-u128 Pow10(int k) { return kPow10.wide[k]; }
-
-int DigitCount(u128 v) {
-    const uint64_t hi = static_cast<uint64_t>(v >> 64);
-    const int bits = hi != 0 ? 128 - __builtin_clzll(hi) : 64 - __builtin_clzll(static_cast<uint64_t>(v) | 1);
-    const int t = (bits * 1233) >> 12;  // floor(bits * log10(2)), or one less
-    return t + (v >= kPow10.wide[t] ? 1 : 0);
-}
-
-void Times(const Wide& x, const Wide& y, Wide* result) {
+constexpr void TimesImpl(const Wide& x, const Wide& y, Wide* result) {
     const int32_t columns = x.length + y.length - 1;
     if (x.coefficient == 0 || y.coefficient == 0) {
         *result = Number(0, x.exponent + y.exponent, columns < kMaxDigits ? columns : kMaxDigits);
@@ -297,6 +206,121 @@ void Times(const Wide& x, const Wide& y, Wide* result) {
         FixCarry(result);
     }
 }
+
+constexpr void LoadDigitsImpl(const char* text, int32_t exponent, Wide* result) {
+    u128 c = 0;
+    int32_t n = 0;
+    for (; text[n] != 0 && n < kMaxDigits; ++n) c = c * 10 + static_cast<unsigned>(text[n] - '0');
+    *result = Number(c, exponent, n);
+    if (text[n] == 0) return;
+    const int first = text[n] - '0';
+    bool sticky = false;
+    for (int32_t i = n + 1; text[i] != 0; ++i) sticky |= text[i] != '0';
+    if (first > 5 || (first == 5 && (sticky || (c & 1) != 0))) {
+        result->coefficient = c + 1;
+        FixCarry(result);
+    }
+}
+
+struct BasePower {
+    int32_t k;
+    const char* digits;
+    int32_t exponent;
+};
+constexpr BasePower kBasePowers[] = {
+    {-64, "542101086242752217003726400434970855712890625", -20},
+    {-53, "11102230246251565404236316680908203125", -16},
+    {-32, "23283064365386962890625", -10},
+    {-16, "152587890625", -5},
+    {-8, "390625", -3},
+    {-7, "78125", -3},
+    {-6, "15625", -2},
+    {-5, "3125", -2},
+    {-4, "625", -2},
+    {-3, "125", -1},
+    {-2, "25", -1},
+    {-1, "5", -1},
+    {0, "1", 0},
+    {1, "2", 0},
+    {2, "4", 0},
+    {3, "8", 0},
+    {4, "16", 1},
+    {5, "32", 1},
+    {6, "64", 1},
+    {7, "128", 2},
+    {8, "256", 2},
+};
+
+constexpr bool BaseTwoPower(int32_t k, Wide* result) {
+    for (const BasePower& b : kBasePowers) {
+        if (b.k == k) {
+            LoadDigitsImpl(b.digits, b.exponent, result);
+            return true;
+        }
+    }
+    return false;
+}
+
+// 2^k from t = 2^(k/2).
+constexpr void TwoExpStep(const Wide& t, int32_t k, Wide* result) {
+    TimesImpl(t, t, result);
+    if (k % 2 != 0) {
+        const Wide square = *result;
+        TimesImpl(square, k > 0 ? Number(2, 0, 1) : Number(5, -1, 1), result);
+    }
+}
+
+constexpr int32_t kTwoExpMin = -1126, kTwoExpMax = 1023;
+
+struct TwoPower {
+    uint64_t hi, lo;
+    int16_t exponent;
+    uint8_t length;
+};
+
+class TwoPowerTable {
+public:
+    constexpr TwoPowerTable() : entries_() {
+        Wide w{};
+        for (int32_t m = 0; m <= -kTwoExpMin; ++m) {
+            for (int side = 0; side < 2; ++side) {
+                const int32_t k = side == 0 ? m : -m;
+                if (k > kTwoExpMax || (side == 1 && m == 0)) continue;
+                if (!BaseTwoPower(k, &w)) TwoExpStep(Get(k / 2), k, &w);
+                TwoPower& e = entries_[k - kTwoExpMin];
+                e.hi = static_cast<uint64_t>(w.coefficient >> 64);
+                e.lo = static_cast<uint64_t>(w.coefficient);
+                e.exponent = static_cast<int16_t>(w.exponent);
+                e.length = static_cast<uint8_t>(w.length);
+            }
+        }
+    }
+    constexpr Wide Get(int32_t k) const {
+        const TwoPower& e = entries_[k - kTwoExpMin];
+        return Number((static_cast<u128>(e.hi) << 64) | e.lo, e.exponent, e.length);
+    }
+    const TwoPower& Entry(int32_t k) const { return entries_[k - kTwoExpMin]; }
+
+private:
+    TwoPower entries_[kTwoExpMax - kTwoExpMin + 1];
+};
+
+// Built by the compiler: no start-up work, nothing to guard.
+constexpr TwoPowerTable kTwoPowerTable;
+inline const TwoPowerTable& TwoPowers() { return kTwoPowerTable; }
+
+}  // namespace
+
+u128 Pow10(int k) { return kPow10.wide[k]; }
+
+int DigitCount(u128 v) {
+    const uint64_t hi = static_cast<uint64_t>(v >> 64);
+    const int bits = hi != 0 ? 128 - __builtin_clzll(hi) : 64 - __builtin_clzll(static_cast<uint64_t>(v) | 1);
+    const int t = (bits * 1233) >> 12;  // floor(bits * log10(2)), or one less
+    return t + (v >= kPow10.wide[t] ? 1 : 0);
+}
+
+void Times(const Wide& x, const Wide& y, Wide* result) { TimesImpl(x, y, result); }
 
 int Compare(const Wide& a, const Wide& b) {
     const bool a_zero = a.coefficient == 0, b_zero = b.coefficient == 0;
@@ -340,20 +364,7 @@ void Minus(const Wide& x, const Wide& y, Wide* result) {
     result->length = length;
 }
 
-void LoadDigits(const char* text, int32_t exponent, Wide* result) {
-    u128 c = 0;
-    int32_t n = 0;
-    for (; text[n] != 0 && n < kMaxDigits; ++n) c = c * 10 + static_cast<unsigned>(text[n] - '0');
-    *result = Number(c, exponent, n);
-    if (text[n] == 0) return;
-    const int first = text[n] - '0';
-    bool sticky = false;
-    for (int32_t i = n + 1; text[i] != 0; ++i) sticky |= text[i] != '0';
-    if (first > 5 || (first == 5 && (sticky || (c & 1) != 0))) {
-        result->coefficient = c + 1;
-        FixCarry(result);
-    }
-}
+void LoadDigits(const char* text, int32_t exponent, Wide* result) { LoadDigitsImpl(text, exponent, result); }
 
 void TwoExp(int32_t k, Wide* result) {
     if (k >= kTwoExpMin && k <= kTwoExpMax) {
@@ -501,9 +512,12 @@ extern "C" void __num2dec(const DecimalForm* form, double x, DecimalRecord* resu
     }
     const int32_t n = form->digit_count > kMaxDigits ? kMaxDigits : form->digit_count;
     int32_t length = w.length, exponent = w.exponent;
-    char all[kMaxDigits];
-    DigitChars(w.coefficient, all);
-    char* digits = all + kMaxDigits - length;
+    // The digits end the first half of the buffer, zeros (the padding) fill
+    // the second, so one fixed-size copy fills the record.
+    char buffer[2 * kMaxDigits];
+    DigitChars(w.coefficient, buffer);
+    std::memset(buffer + kMaxDigits, '0', kMaxDigits);
+    char* digits = buffer + kMaxDigits - length;
     if (n >= 1 && length > n) {
         // Round the digit string to n digits, half to even.
         const char first = digits[n];
@@ -524,11 +538,8 @@ extern "C" void __num2dec(const DecimalForm* form, double x, DecimalRecord* resu
             }
         }
     }
-    std::memcpy(result->digits, digits, static_cast<size_t>(length));
-    if (n >= 1 && length < n) {
-        std::memset(result->digits + length, '0', static_cast<size_t>(n - length));
-        length = n;
-    }
+    std::memcpy(result->digits, digits, kMaxDigits);
+    if (n > length) length = n;
     result->length = static_cast<uint8_t>(length);
     result->exponent = static_cast<int16_t>(exponent - length + 1);
 }

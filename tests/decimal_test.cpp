@@ -576,9 +576,10 @@ DecimalRecord NearMidpoint(std::mt19937_64& rng) {
     std::snprintf(text, sizeof text, "%.31Le", mid);  // d.ddd...e+XXX
     std::string digits = std::string(1, text[0]) + std::string(text + 2, 31);
     const int exponent = std::atoi(text + 34) - 31;
-    // Nudge the last digit by -3..+3, dropping the record to fewer digits sometimes.
+    // Nudge a late digit by -3..+3 (from next to the midpoint to well outside
+    // the fast exit's margin), dropping the record to fewer digits sometimes.
     int nudge = static_cast<int>(rng() % 7) - 3;
-    for (int i = 31; i >= 0 && nudge != 0; --i) {
+    for (int i = 20 + static_cast<int>(rng() % 12); i >= 0 && nudge != 0; --i) {
         int d = digits[i] - '0' + nudge;
         nudge = d < 0 ? -1 : (d > 9 ? 1 : 0);
         digits[i] = static_cast<char>('0' + (d + 10) % 10);
@@ -591,7 +592,7 @@ DecimalRecord NearMidpoint(std::mt19937_64& rng) {
 
 TEST(DecimalModel, Dec2Num) {
     std::mt19937_64 rng(11);
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 9000; ++i) {
         DecimalRecord r;
         switch (i % 3) {
             case 0: r = NearMidpoint(rng); break;
