@@ -182,12 +182,10 @@ constexpr Wide Number(u128 coefficient, int32_t exponent, int32_t length) {
     return w;
 }
 
-// ---- Powers of two --------------------------------------------------------
-// The chain: 2^k is loaded for a few k, and otherwise is (2^(k/2))^2, times 2
-// or one half for odd k, every product rounded to 32 digits. The table keeps
-// the chain's results for the range the conversions use, each entry made from
-// the entry for k/2 exactly as the recursion would make it.
+// ---- Products and loading (constexpr: the compiler runs them for the table) --
 
+// x * y: the exact product has columns = lx + ly - 1 digits, or one more
+// when the top column carries; it is kept whole up to 32 digits, else rounded.
 constexpr void TimesImpl(const Wide& x, const Wide& y, Wide* result) {
     const int32_t columns = x.length + y.length - 1;
     if (x.coefficient == 0 || y.coefficient == 0) {
@@ -221,6 +219,12 @@ constexpr void LoadDigitsImpl(const char* text, int32_t exponent, Wide* result) 
         FixCarry(result);
     }
 }
+
+// ---- Powers of two --------------------------------------------------------
+// The chain: 2^k is loaded for a few k, and otherwise is (2^(k/2))^2, times 2
+// or one half for odd k, every product rounded to 32 digits. The table keeps
+// the chain's results for the range the conversions use, each entry made from
+// the entry for k/2 exactly as the recursion would make it.
 
 struct BasePower {
     int32_t k;
@@ -405,10 +409,11 @@ void FromDouble(double x, Wide* result) {
     const uint64_t w2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(mid >> 64);
     const int32_t columns = n_digits + power.length - 1;
     const Limbs3& bound = kPow10Limbs.p[columns];
-    const bool carry = w2 != bound.w[2] ? w2 > bound.w[2]
-                                        : (w1 != bound.w[1] ? w1 > bound.w[1] : w0 >= bound.w[0]);
+    const bool carry =
+        w2 != bound.w[2] ? w2 > bound.w[2] : (w1 != bound.w[1] ? w1 > bound.w[1] : w0 >= bound.w[0]);
     const int32_t total = columns + (carry ? 1 : 0);
-    *result = Number(0, n_digits - 1 + power.exponent + (carry ? 1 : 0), total < kMaxDigits ? total : kMaxDigits);
+    *result =
+        Number(0, n_digits - 1 + power.exponent + (carry ? 1 : 0), total < kMaxDigits ? total : kMaxDigits);
     result->sign = sign;
     if (total <= kMaxDigits) {
         result->coefficient = (static_cast<u128>(w1) << 64) | w0;
@@ -580,7 +585,10 @@ double NaNFromRecord(const DecimalRecord& record) {
 // ---- A certified first approximation ----------------------------------------
 // 10^q as a 128-bit mantissa: q = 27a + b, 10^q = 10^(27a) x 5^b x 2^b. The
 // entries are floor(10^(27a) / 2^e) with e chosen so that the value has 128
-// bits (exact integer arithmetic; the Tables test recomputes each one).
+// bits, made with exact integer arithmetic (a few lines of Python:
+// B = 10**n >> e, or (1 << -e) // 10**-n). The test
+// DecimalTables.PowersOfTenBracketExactValues checks every 10^q built from
+// them against exact integers.
 struct Pow10Entry {
     uint64_t hi, lo;
     int16_t exponent;
@@ -592,27 +600,27 @@ constexpr Pow10Entry kPow10Big[] = {
     {0xcf42894a5dce35ea, 0x52064cac828675b9, -1204},  // 10^-324
     {0xa76c582338ed2621, 0xaf2af2b80af6f24e, -1114},  // 10^-297
     {0x873e4f75e2224e68, 0x5a7744a6e804a291, -1024},  // 10^-270
-    {0xda7f5bf590966848, 0xaf39a475506a899e, -935},  // 10^-243
-    {0xb080392cc4349dec, 0xbd8d794d96aacfb3, -845},  // 10^-216
-    {0x8e938662882af53e, 0x547eb47b7282ee9c, -755},  // 10^-189
-    {0xe65829b3046b0afa, 0x0cb4a5a3112a5112, -666},  // 10^-162
-    {0xba121a4650e4ddeb, 0x92f34d62616ce413, -576},  // 10^-135
-    {0x964e858c91ba2655, 0x3a6a07f8d510f86f, -486},  // 10^-108
-    {0xf2d56790ab41c2a2, 0xfae27299423fb9c3, -397},  // 10^-81
-    {0xc428d05aa4751e4c, 0xaa97e14c3c26b886, -307},  // 10^-54
-    {0x9e74d1b791e07e48, 0x775ea264cf55347d, -217},  // 10^-27
-    {0x8000000000000000, 0x0000000000000000, -127},  // 10^0
-    {0xcecb8f27f4200f3a, 0x0000000000000000, -38},  // 10^27
-    {0xa70c3c40a64e6c51, 0x999090b65f67d924, 52},  // 10^54
-    {0x86f0ac99b4e8dafd, 0x69a028bb3ded71a3, 142},  // 10^81
-    {0xda01ee641a708de9, 0xe80e6f4820cc9495, 231},  // 10^108
-    {0xb01ae745b101e9e4, 0x5ec05dcff72e7f8f, 321},  // 10^135
-    {0x8e41ade9fbebc27d, 0x14588f13be847307, 411},  // 10^162
-    {0xe5d3ef282a242e81, 0x8f1668c8a86da5fa, 500},  // 10^189
-    {0xb9a74a0637ce2ee1, 0x6d953e2bd7173692, 590},  // 10^216
-    {0x95f83d0a1fb69cd9, 0x4abdaf101564f98e, 680},  // 10^243
-    {0xf24a01a73cf2dccf, 0xbc633b39673c8cec, 769},  // 10^270
-    {0xc3b8358109e84f07, 0x0a862f80ec4700c8, 859},  // 10^297
+    {0xda7f5bf590966848, 0xaf39a475506a899e, -935},   // 10^-243
+    {0xb080392cc4349dec, 0xbd8d794d96aacfb3, -845},   // 10^-216
+    {0x8e938662882af53e, 0x547eb47b7282ee9c, -755},   // 10^-189
+    {0xe65829b3046b0afa, 0x0cb4a5a3112a5112, -666},   // 10^-162
+    {0xba121a4650e4ddeb, 0x92f34d62616ce413, -576},   // 10^-135
+    {0x964e858c91ba2655, 0x3a6a07f8d510f86f, -486},   // 10^-108
+    {0xf2d56790ab41c2a2, 0xfae27299423fb9c3, -397},   // 10^-81
+    {0xc428d05aa4751e4c, 0xaa97e14c3c26b886, -307},   // 10^-54
+    {0x9e74d1b791e07e48, 0x775ea264cf55347d, -217},   // 10^-27
+    {0x8000000000000000, 0x0000000000000000, -127},   // 10^0
+    {0xcecb8f27f4200f3a, 0x0000000000000000, -38},    // 10^27
+    {0xa70c3c40a64e6c51, 0x999090b65f67d924, 52},     // 10^54
+    {0x86f0ac99b4e8dafd, 0x69a028bb3ded71a3, 142},    // 10^81
+    {0xda01ee641a708de9, 0xe80e6f4820cc9495, 231},    // 10^108
+    {0xb01ae745b101e9e4, 0x5ec05dcff72e7f8f, 321},    // 10^135
+    {0x8e41ade9fbebc27d, 0x14588f13be847307, 411},    // 10^162
+    {0xe5d3ef282a242e81, 0x8f1668c8a86da5fa, 500},    // 10^189
+    {0xb9a74a0637ce2ee1, 0x6d953e2bd7173692, 590},    // 10^216
+    {0x95f83d0a1fb69cd9, 0x4abdaf101564f98e, 680},    // 10^243
+    {0xf24a01a73cf2dccf, 0xbc633b39673c8cec, 769},    // 10^270
+    {0xc3b8358109e84f07, 0x0a862f80ec4700c8, 859},    // 10^297
 };
 
 struct Pow5Table {
@@ -703,7 +711,8 @@ double Correct(const Wide& x, double v) {
 inline int64_t Parse8(const unsigned char* p) {
     uint64_t v;
     std::memcpy(&v, p, sizeof v);
-    if (((v & 0xF0F0F0F0F0F0F0F0) | (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) != 0x3333333333333333)
+    if (((v & 0xF0F0F0F0F0F0F0F0) | (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
+        0x3333333333333333)
         return -1;
     v -= 0x3030303030303030;
     v = v * 10 + (v >> 8);  // pairs in the even bytes
@@ -729,11 +738,13 @@ u128 ParseDigits(const unsigned char* digits, int32_t length) {
     return c;
 }
 
-// Within this many units (of the approximation's last place) of a midpoint
-// between two doubles, the engine's 32-digit images of the neighbours decide,
-// not the exact value: there the walk runs. The images are within 1e-27 of
-// the exact values (the Tables test checks every power of two), 2^-89 of an
-// approximation that has at least 2^126 units.
+// The walk judges by the engine's 32-digit images of the two neighbours, not
+// by their exact values. The images lie within 1e-27 (relative) of the
+// doubles (DecimalTables.PowersOfTwoStayCloseToExact checks every power of
+// two) and the subtractions round at 5e-32, so the walk can depart from exact
+// rounding only within about 2^-89 x v of a midpoint: under 2^40 of the
+// approximation's units, of which v has at least 2^126. Farther than this
+// margin from both midpoints, the rounded candidate is the walk's answer.
 constexpr u128 kMargin = u128{1} << 44;
 
 }  // namespace

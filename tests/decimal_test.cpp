@@ -5,6 +5,7 @@
 #include <Char16/char16.h>
 #include <Char16/internal/decimal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -14,7 +15,6 @@
 #include <random>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,8 @@ double FromBits(uint64_t b) {
 // ---- Arithmetic -------------------------------------------------------------
 
 TEST(DecimalArithmetic, Products) {
-    const std::string one_30_1 = "1" + std::string(30, '0') + "1", one_30_3 = "1" + std::string(30, '0') + "3";
+    const std::string one_30_1 = "1" + std::string(30, '0') + "1",
+                      one_30_3 = "1" + std::string(30, '0') + "3";
     const std::string nines(32, '9');
     const struct {
         std::string x;
@@ -103,7 +104,8 @@ TEST(DecimalArithmetic, Products) {
 }
 
 TEST(DecimalArithmetic, Differences) {
-    const std::string one_30_1 = "1" + std::string(30, '0') + "1", one_30_3 = "1" + std::string(30, '0') + "3";
+    const std::string one_30_1 = "1" + std::string(30, '0') + "1",
+                      one_30_3 = "1" + std::string(30, '0') + "3";
     const struct {
         std::string x;
         int xe;
@@ -291,9 +293,12 @@ TEST(Dec2Num, NaNPayloads) {
 // Random bit patterns, with a share of subnormals and short expansions.
 double RandomDouble(std::mt19937_64& rng) {
     switch (rng() % 8) {
-        case 0: return FromBits(rng() & 0x000FFFFFFFFFFFFF);                  // subnormal
-        case 1: return static_cast<double>(rng() >> (rng() % 64));           // integer
-        case 2: return std::ldexp(static_cast<double>(rng() % 100000), -static_cast<int>(rng() % 40));
+        case 0:
+            return FromBits(rng() & 0x000FFFFFFFFFFFFF);  // subnormal
+        case 1:
+            return static_cast<double>(rng() >> (rng() % 64));  // integer
+        case 2:
+            return std::ldexp(static_cast<double>(rng() % 100000), -static_cast<int>(rng() % 40));
         default: {
             const double v = FromBits(rng());
             return std::isfinite(v) ? v : 1.5;
@@ -357,8 +362,6 @@ TEST(DecimalEngine, LeavesErrnoAlone) {
     (void)__dec2num(&records[0]);
     EXPECT_EQ(errno, EDOM);
 }
-
-
 
 // ---- Tables ---------------------------------------------------------------------
 
@@ -466,7 +469,8 @@ TEST(DecimalTables, PowersOfTwoStayCloseToExact) {
         // Both as 38-digit integers over the same power of ten.
         u128 table = w.coefficient * char16_decimal::Pow10(38 - w.length), truth = 0;
         for (int i = 0; i < 38; ++i)
-            truth = truth * 10 + static_cast<unsigned>(i < static_cast<int>(exact.size()) ? exact[i] - '0' : 0);
+            truth =
+                truth * 10 + static_cast<unsigned>(i < static_cast<int>(exact.size()) ? exact[i] - '0' : 0);
         if (w.exponent == exact_exponent + 1) {
             truth /= 10;  // the table rounded up to the next power of ten
         } else {
@@ -530,14 +534,15 @@ TEST(DecimalModel, Arithmetic) {
         DecimalRecord x = Working(xs.c_str(), xe), y = Working(ys.c_str(), ye), fast, slow;
         __timesdec(&fast, &x, &y);
         model::TimesDec(&slow, &x, &y);
-        ASSERT_TRUE(SameWorking(fast, slow)) << xs << " * " << ys << ": " << Show(fast) << " vs " << Show(slow);
+        ASSERT_TRUE(SameWorking(fast, slow))
+            << xs << " * " << ys << ": " << Show(fast) << " vs " << Show(slow);
         ASSERT_EQ(__compare_dec(&x, &y), model::CompareDec(&x, &y)) << xs << " ? " << ys;
         if (model::CompareDec(&x, &y) < 0) std::swap(x, y);
         x.sign = static_cast<uint8_t>(rng() & 1);
         __minus_dec(&fast, &x, &y);
         model::MinusDec(&slow, &x, &y);
-        ASSERT_TRUE(SameWorking(fast, slow)) << Show(x) << " - " << Show(y) << ": " << Show(fast) << " vs "
-                                             << Show(slow);
+        ASSERT_TRUE(SameWorking(fast, slow))
+            << Show(x) << " - " << Show(y) << ": " << Show(fast) << " vs " << Show(slow);
         const std::string long_text = RandomDigits(rng, 1 + static_cast<int>(rng() % 40));
         __load_digits(&fast, long_text.c_str(), static_cast<int16_t>(xe));
         model::LoadDigits(&slow, long_text.c_str(), xe);
@@ -571,7 +576,8 @@ DecimalRecord NearMidpoint(std::mt19937_64& rng) {
     double a = RandomDouble(rng);
     if (a < 0) a = -a;
     if (a >= DBL_MAX) a = 1.0;
-    const long double mid = (static_cast<long double>(a) + static_cast<long double>(std::nextafter(a, HUGE_VAL))) / 2;
+    const long double mid =
+        (static_cast<long double>(a) + static_cast<long double>(std::nextafter(a, HUGE_VAL))) / 2;
     char text[64];
     std::snprintf(text, sizeof text, "%.31Le", mid);  // d.ddd...e+XXX
     std::string digits = std::string(1, text[0]) + std::string(text + 2, 31);
@@ -595,7 +601,9 @@ TEST(DecimalModel, Dec2Num) {
     for (int i = 0; i < 9000; ++i) {
         DecimalRecord r;
         switch (i % 3) {
-            case 0: r = NearMidpoint(rng); break;
+            case 0:
+                r = NearMidpoint(rng);
+                break;
             case 1: {
                 const std::string digits = RandomDigits(rng, 1 + static_cast<int>(rng() % 32));
                 r = Public(digits.c_str(), static_cast<int>(rng() % 720) - 380);
