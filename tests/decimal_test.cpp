@@ -480,6 +480,17 @@ TEST(DecimalTables, PowersOfTwoStayCloseToExact) {
         const long double relative = (static_cast<long double>(diff) + 1) / static_cast<long double>(truth);
         if (relative > worst) worst = relative;
         ASSERT_LT(relative, 1e-27L) << k;
+        // Exact where 2^k has at most 32 digits; the loaded 5^53 and 5^64
+        // are their correctly rounded 32 digits.
+        if (k >= -45 && k <= 106) {
+            ASSERT_EQ(diff, 0u) << k;
+        }
+        if (k == -53 || k == -64) {
+            char16_decimal::Wide rounded;
+            char16_decimal::LoadDigits(exact.c_str(), exact_exponent, &rounded);
+            EXPECT_EQ(char16_decimal::Compare(rounded, w), 0) << k;
+            EXPECT_EQ(rounded.coefficient, w.coefficient) << k;
+        }
     }
     std::printf("largest relative error of a power of two: %.3Lg\n", worst);
 }
