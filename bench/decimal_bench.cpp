@@ -94,9 +94,33 @@ void BM_GlibcStrtod17(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+// The slow path: 32-digit records within a few units of the last digit of
+// the exact midpoint between two doubles, where the walk decides.
+void BM_Dec2NumNearMidpoint(benchmark::State& state) {
+    static const std::vector<DecimalRecord> records = [] {
+        std::vector<DecimalRecord> v;
+        for (double x : RandomDoubles()) {
+            const long double a = std::fabs(x), mid = (a + std::nextafter(std::fabs(x), HUGE_VAL)) / 2;
+            char text[64];
+            std::snprintf(text, sizeof text, "%.31Le", mid);
+            DecimalRecord r{};
+            r.length = 32;
+            r.digits[0] = static_cast<unsigned char>(text[0]);
+            std::memcpy(r.digits + 1, text + 2, 31);
+            r.exponent = static_cast<int16_t>(std::atoi(text + 34) - 31);
+            v.push_back(r);
+        }
+        return v;
+    }();
+    size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(__dec2num(&records[i++ % kCount]));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
 BENCHMARK(BM_Num2Dec17);
 BENCHMARK(BM_GlibcSnprintf16e);
 BENCHMARK(BM_Dec2Num17);
 BENCHMARK(BM_GlibcStrtod17);
+BENCHMARK(BM_Dec2NumNearMidpoint);
 
 }  // namespace
