@@ -60,8 +60,9 @@ public:
 
     // The same extraction into size - 1 bytes followed by a NUL. True when the
     // whole text was converted; false (with the converted beginning there)
-    // when it was not, or when size is 0 (nothing is written then).
-    bool GetCString(char* buffer, size_t size, const Encoding& to) const;
+    // when it was not, or when size is 0 (nothing is written then). The bytes
+    // before the NUL go to *length when it is not null.
+    bool GetCString(char* buffer, size_t size, const Encoding& to, size_t* length = nullptr) const;
 
 private:
     struct Extraction {
