@@ -364,8 +364,9 @@ public:
             if (codeset[0] == 0) return kNoConverter;
             slot.cd =
                 direction == kToUnits ? iconv_open(kHostUtf16, codeset) : iconv_open(codeset, kHostUtf16);
-            if (slot.cd == kNoConverter) return kNoConverter;
-            std::memcpy(slot.name, codeset, sizeof slot.name);
+            const size_t length = std::strlen(codeset);
+            if (slot.cd == kNoConverter || length >= sizeof slot.name) return kNoConverter;
+            std::memcpy(slot.name, codeset, length + 1);
         }
         iconv(slot.cd, nullptr, nullptr, nullptr, nullptr);
         return slot.cd;
