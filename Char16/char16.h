@@ -106,7 +106,8 @@ CHAR16_API double __dec2num(const DecimalRecord* record);
  * UTF-32 in host byte order. UTF-8 and UTF-32 are strict: no overlong forms,
  * no encoded surrogates, nothing above U+10FFFF; a lone surrogate in 16-bit
  * text has no representation in them. Conversions never stop inside a
- * character, never set errno and never allocate.
+ * character and never set errno; UTF-8 and UTF-32 ones never allocate (a
+ * thread opens one iconv converter per direction for another codeset).
  *
  * Capacities of char16_mbstowcs, char16_mbtowc and the three convert
  * functions count converted units (bytes, char16 or 32-bit units) and the NUL

@@ -3,7 +3,6 @@
 #include <Char16/char16.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "internal/unit_length.h"
 #include "platform/string_service.h"
@@ -60,11 +59,15 @@ extern "C" CHAR16_API int char16_wcstombs_s(size_t* count_out, char* dest, size_
 }
 
 // -1 for the NUL unit and for a unit with no representation (a lone
-// surrogate); dest then holds an empty string.
+// surrogate); dest then holds an empty string. At most 4 bytes are written:
+// the unit's bytes and a NUL.
 extern "C" CHAR16_API int char16_wctomb(char* dest, char16 unit) {
     if (dest == nullptr) return 0;
-    const char16 text[2] = {unit, 0};
-    const size_t converted = char16_wcstombs(dest, text, 4);
-    if (converted == 0 || converted == kFailed) return -1;
-    return static_cast<int>(std::strlen(dest));
+    if (unit == 0) {  // converts to nothing
+        dest[0] = 0;
+        return -1;
+    }
+    size_t bytes;
+    const bool converted = String::WithCharacters(&unit, 1).GetCString(dest, 4, GetSystemEncoding(), &bytes);
+    return converted ? static_cast<int>(bytes) : -1;
 }

@@ -80,6 +80,7 @@ std::string ToChar8(const std::u16string& s, size_t capacity) {
     char16_converttochar8(src, dest.get(), capacity);
     const size_t n = strnlen(dest.get(), capacity + 1);
     EXPECT_LE(n, capacity);
+    for (size_t i = n + 1; i <= capacity; ++i) EXPECT_EQ(dest[i], 0x55) << "changed past the NUL at " << i;
     return std::string(dest.get(), n);
 }
 
@@ -91,6 +92,8 @@ std::u32string ToChar32(const std::u16string& s, size_t capacity) {
     std::u32string out;
     for (size_t i = 0; i <= capacity && dest[i] != 0; ++i) out.push_back(static_cast<char32_t>(dest[i]));
     EXPECT_LE(out.size(), capacity);
+    for (size_t i = out.size() + 1; i <= capacity; ++i)
+        EXPECT_EQ(dest[i], 0x55555555u) << "changed past the NUL";
     return out;
 }
 
@@ -102,6 +105,7 @@ std::u16string FromChar8(const std::string& s, size_t capacity) {
     std::u16string out;
     for (size_t i = 0; i <= capacity && dest[i] != 0; ++i) out.push_back(static_cast<char16_t>(dest[i]));
     EXPECT_LE(out.size(), capacity);
+    for (size_t i = out.size() + 1; i <= capacity; ++i) EXPECT_EQ(dest[i], 0x5555) << "changed past the NUL";
     return out;
 }
 
@@ -439,6 +443,42 @@ TEST(Capacity, NeverSplitsACharacterAndAlwaysTerminates) {
     std::vector<uint32_t> wide(text.size() + 1);
     char16_converttochar32(src, wide.data(), SIZE_MAX);
     EXPECT_EQ(wide[pieces.size()], 0u);
+}
+
+// Long random text (CJK with ASCII, two-byte letters and pairs) cut at every
+// capacity, so the block paths meet the end of the room at every offset.
+TEST(Capacity, LongMixedTextAtEveryCapacity) {
+    std::mt19937 rng(8);
+    const std::u16string pool[] = {u"\u4E2D", u"\u6587", u" ",          u",",
+                                   u"a",      u"\u00E9", u"\U0001F600", u"\uFFFD"};
+    // A block of eight that ends on ASCII, then one more unit: the end of the
+    // text falls just past the block.
+    for (const char16_t* tail : {u"b", u"bc", u"\u00E9", u"\u4E2D"}) {
+        const std::u16string text = u"\u4E2Daaaaaaa" + std::u16string(tail);
+        EXPECT_EQ(ToChar8(text, 40), IcuToUtf8(text));
+    }
+    for (int iter = 0; iter < 20; ++iter) {
+        std::vector<std::u16string> chars;
+        std::u16string text;
+        for (int i = 0; i < 60; ++i) {
+            chars.push_back(pool[rng() % (iter % 2 ? 4 : std::size(pool))]);
+            text += chars.back();
+        }
+        const std::string u8 = IcuToUtf8(text);
+        std::string expect8;
+        std::u16string expect16;
+        size_t next8 = 0, next16 = 0;
+        for (size_t capacity = 0; capacity <= u8.size() + 1; ++capacity) {
+            while (next8 < chars.size() && expect8.size() + IcuToUtf8(chars[next8]).size() <= capacity)
+                expect8 += IcuToUtf8(chars[next8++]);
+            ASSERT_EQ(ToChar8(text, capacity), expect8) << capacity;
+            if (capacity <= text.size() + 1) {
+                while (next16 < chars.size() && expect16.size() + chars[next16].size() <= capacity)
+                    expect16 += chars[next16++];
+                ASSERT_EQ(FromChar8(u8, capacity), expect16) << capacity;
+            }
+        }
+    }
 }
 
 // Long ASCII runs with the capacity ending inside a 16-byte block.

@@ -5,6 +5,7 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <strings.h>
 
 #include <cerrno>
@@ -55,6 +56,30 @@ Progress DecodeUtf8(const unsigned char* s, size_t n, char16* d, size_t cap) {
                 continue;
             }
 #endif
+            // Short texts (the output engine's numbers): eight, then four
+            // at a time.
+            if (n - i >= 8 && cap - o >= 8) {
+                uint64_t w;
+                std::memcpy(&w, s + i, sizeof w);
+                if ((w & 0x8080808080808080u) == 0) {
+                    if (kStore)
+                        for (unsigned j = 0; j < 8; ++j) d[o + j] = s[i + j];
+                    i += 8;
+                    o += 8;
+                    continue;
+                }
+            }
+            if (n - i >= 4 && cap - o >= 4) {
+                uint32_t w;
+                std::memcpy(&w, s + i, sizeof w);
+                if ((w & 0x80808080u) == 0) {
+                    if (kStore)
+                        for (unsigned j = 0; j < 4; ++j) d[o + j] = s[i + j];
+                    i += 4;
+                    o += 4;
+                    continue;
+                }
+            }
             if (o >= cap) break;
             if (kStore) d[o] = static_cast<char16>(b0);
             ++i;
@@ -67,6 +92,27 @@ Progress DecodeUtf8(const unsigned char* s, size_t n, char16* d, size_t cap) {
             i += 2;
             ++o;
         } else if (b0 < 0xF0) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // Runs of three-byte characters (most CJK text), two per load.
+            const size_t run_start = i;
+            while (n - i >= 8 && cap - o >= 2) {
+                uint64_t w;
+                std::memcpy(&w, s + i, sizeof w);
+                if ((w & 0x0000C0C0F0C0C0F0u) != 0x00008080E08080E0u) break;
+                const unsigned c0 =
+                    static_cast<unsigned>((w & 0x0F) << 12 | (w >> 2 & 0xFC0) | (w >> 16 & 0x3F));
+                const unsigned c1 =
+                    static_cast<unsigned>((w >> 12 & 0xF000) | (w >> 26 & 0xFC0) | (w >> 40 & 0x3F));
+                if (c0 < 0x800 || (c0 & 0xF800) == 0xD800 || c1 < 0x800 || (c1 & 0xF800) == 0xD800) break;
+                if (kStore) {
+                    d[o] = static_cast<char16>(c0);
+                    d[o + 1] = static_cast<char16>(c1);
+                }
+                i += 6;
+                o += 2;
+            }
+            if (i != run_start) continue;
+#endif
             if (n - i < 3) break;
             const unsigned b1 = s[i + 1], b2 = s[i + 2];
             if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) break;
@@ -92,63 +138,150 @@ Progress DecodeUtf8(const unsigned char* s, size_t n, char16* d, size_t cap) {
     return {i, o};
 }
 
+// The four bytes of the supplementary character of a surrogate pair.
+inline void EncodePair(unsigned high, unsigned low, unsigned char* d) {
+    const unsigned cp = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+    d[0] = static_cast<unsigned char>(0xF0 | cp >> 18);
+    d[1] = static_cast<unsigned char>(0x80 | (cp >> 12 & 0x3F));
+    d[2] = static_cast<unsigned char>(0x80 | (cp >> 6 & 0x3F));
+    d[3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+}
+
+// A unit that is not a surrogate, as one to three bytes in a four-byte store
+// at d (the bytes past its own are zero). Returns its length.
+inline size_t EncodeBmpUnit(uint32_t c, unsigned char* d) {
+    const uint32_t two = 0x80C0u | c >> 6 | (c & 0x3F) << 8;
+    const uint32_t three = 0x8080E0u | c >> 12 | (c << 2 & 0x3F00) | (c & 0x3F) << 16;
+    const uint32_t bytes = c < 0x80 ? c : c < 0x800 ? two : three;
+    std::memcpy(d, &bytes, sizeof bytes);
+    return 1 + (c >= 0x80) + (c >= 0x800);
+}
+
 // ---- UTF-16 to UTF-8 ---------------------------------------------------------
 // Encodes n units into at most cap bytes and stops before a lone surrogate or
 // a character whose bytes do not fit.
+//
+// Each unit takes at most three bytes (a pair four for two units), so while
+// the room left holds three bytes per remaining unit the inner loop runs
+// without checking it; the last characters before the capacity, and
+// surrogates at the end of such a stretch, go one at a time through the
+// checked path.
 Progress EncodeUtf8(const char16* s, size_t n, unsigned char* d, size_t cap) {
     size_t i = 0, o = 0;
-    while (i < n) {
-        const unsigned u = s[i];
-        if (u < 0x80) {
+    for (;;) {
+        const size_t room = (cap - o) / 3;
+        const size_t end = i + (n - i < room ? n - i : room);
+        while (i < end) {
+            const unsigned u = s[i];
+            if (u < 0x80) {
 #if defined(__SSE2__)
-            if (n - i >= 16 && cap - o >= 16) {
-                const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
-                const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80)), zero = _mm_setzero_si128();
-                const __m128i a0 = _mm_cmpeq_epi16(_mm_and_si128(v0, high), zero);
-                const __m128i a1 = _mm_cmpeq_epi16(_mm_and_si128(v1, high), zero);
-                const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a0, a1)));
-                if (ascii == 0xFFFF) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_packus_epi16(v0, v1));
-                    i += 16;
-                    o += 16;
+                if (end - i >= 16) {
+                    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+                    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80)),
+                                  zero = _mm_setzero_si128();
+                    const __m128i a0 = _mm_cmpeq_epi16(_mm_and_si128(v0, high), zero);
+                    const __m128i a1 = _mm_cmpeq_epi16(_mm_and_si128(v1, high), zero);
+                    const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a0, a1)));
+                    if (ascii == 0xFFFF) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_packus_epi16(v0, v1));
+                        i += 16;
+                        o += 16;
+                        continue;
+                    }
+                    const unsigned run = static_cast<unsigned>(__builtin_ctz(~ascii));
+                    for (unsigned j = 0; j < run; ++j) d[o + j] = static_cast<unsigned char>(s[i + j]);
+                    i += run;
+                    o += run;
                     continue;
                 }
-                const unsigned run = static_cast<unsigned>(__builtin_ctz(~ascii));
-                for (unsigned j = 0; j < run; ++j) d[o + j] = static_cast<unsigned char>(s[i + j]);
-                i += run;
-                o += run;
-                continue;
-            }
 #endif
+                d[o++] = static_cast<unsigned char>(u);
+                ++i;
+            } else if (u < 0x800) {
+                d[o] = static_cast<unsigned char>(0xC0 | u >> 6);
+                d[o + 1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                ++i;
+                o += 2;
+            } else if ((u & 0xF800) != 0xD800) {
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                // Eight units without surrogates (CJK text, with its spaces
+                // and punctuation), encoded without a branch per unit: each
+                // unit is a four-byte store that the next unit's store
+                // partly covers. The four bytes past the block's text are
+                // read first and put back after, so nothing past the text
+                // changes. More than eight units left in the stretch keep
+                // every access inside the room.
+                if (end - i > 8) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                    const __m128i top = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)));
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800)))) ==
+                        0) {
+                        // Lengths 3 - (unit < 0x800) - (unit < 0x80), summed.
+                        const __m128i zero = _mm_setzero_si128();
+                        const __m128i lengths = _mm_add_epi16(
+                            _mm_set1_epi16(3),
+                            _mm_add_epi16(
+                                _mm_cmpeq_epi16(top, zero),
+                                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                                zero)));
+                        const __m128i sums = _mm_madd_epi16(lengths, _mm_set1_epi16(1));
+                        const __m128i pairs = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4E));
+                        const size_t total = static_cast<size_t>(
+                            _mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, 0xB1))));
+                        uint32_t past;
+                        std::memcpy(&past, d + o + total, sizeof past);
+                        for (size_t j = 0; j < 8; ++j) o += EncodeBmpUnit(s[i + j], d + o);
+                        std::memcpy(d + o, &past, sizeof past);
+                        i += 8;
+                        continue;
+                    }
+                }
+#endif
+                d[o] = static_cast<unsigned char>(0xE0 | u >> 12);
+                d[o + 1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
+                d[o + 2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                ++i;
+                o += 3;
+            } else {
+                if (u > 0xDBFF || end - i < 2) break;
+                const unsigned low = s[i + 1];
+                if ((low & 0xFC00) != 0xDC00) break;
+                EncodePair(u, low, d + o);
+                i += 2;
+                o += 4;
+            }
+        }
+        if (i >= n) break;
+
+        // One character, its room checked.
+        const unsigned u = s[i];
+        size_t length;
+        if (u < 0x80) {
             if (o >= cap) break;
-            d[o++] = static_cast<unsigned char>(u);
-            ++i;
+            d[o] = static_cast<unsigned char>(u);
+            length = 1;
         } else if (u < 0x800) {
             if (cap - o < 2) break;
             d[o] = static_cast<unsigned char>(0xC0 | u >> 6);
             d[o + 1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-            ++i;
-            o += 2;
+            length = 2;
         } else if ((u & 0xF800) != 0xD800) {
             if (cap - o < 3) break;
             d[o] = static_cast<unsigned char>(0xE0 | u >> 12);
             d[o + 1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
             d[o + 2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-            ++i;
-            o += 3;
+            length = 3;
         } else {
             if (u > 0xDBFF || n - i < 2) break;
             const unsigned low = s[i + 1];
             if ((low & 0xFC00) != 0xDC00 || cap - o < 4) break;
-            const unsigned cp = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-            d[o] = static_cast<unsigned char>(0xF0 | cp >> 18);
-            d[o + 1] = static_cast<unsigned char>(0x80 | (cp >> 12 & 0x3F));
-            d[o + 2] = static_cast<unsigned char>(0x80 | (cp >> 6 & 0x3F));
-            d[o + 3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-            i += 2;
-            o += 4;
+            EncodePair(u, low, d + o);
+            ++i;
+            length = 4;
         }
+        ++i;
+        o += length;
     }
     return {i, o};
 }
@@ -231,8 +364,9 @@ public:
             if (codeset[0] == 0) return kNoConverter;
             slot.cd =
                 direction == kToUnits ? iconv_open(kHostUtf16, codeset) : iconv_open(codeset, kHostUtf16);
-            if (slot.cd == kNoConverter) return kNoConverter;
-            std::memcpy(slot.name, codeset, sizeof slot.name);
+            const size_t length = std::strlen(codeset);
+            if (slot.cd == kNoConverter || length >= sizeof slot.name) return kNoConverter;
+            std::memcpy(slot.name, codeset, length + 1);
         }
         iconv(slot.cd, nullptr, nullptr, nullptr, nullptr);
         return slot.cd;
@@ -272,8 +406,16 @@ bool IconvDecodes(iconv_t cd, const char* in, size_t in_size) {
     }
 }
 
+// strcmp(a, b) == 0, inline: the system encoding is looked up on every call.
+inline bool Equal(const char* a, const char* b) {
+    for (; *a == *b; ++a, ++b)
+        if (*a == 0) return true;
+    return false;
+}
+
 bool IsUtf8OrAscii(const char* codeset) {
-    if (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0) return true;
+    // The names glibc gives, then other spellings.
+    if (Equal(codeset, "UTF-8") || Equal(codeset, "ANSI_X3.4-1968")) return true;
     static const char* const kNames[] = {"UTF-8", "UTF8", "ASCII", "US-ASCII", "ANSI_X3.4-1968"};
     for (const char* name : kNames)
         if (strcasecmp(codeset, name) == 0) return true;
@@ -283,9 +425,17 @@ bool IsUtf8OrAscii(const char* codeset) {
 }  // namespace
 
 Encoding GetSystemEncoding() {
-    Encoding encoding{EncodingId::kUtf8, {}};
+    // The "C" locale's codeset name is static data of the C library: one
+    // pointer comparison recognises it.
+    static const char* const kCCodeset = [] {
+        const locale_t c = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+        return c == static_cast<locale_t>(0) ? nullptr : nl_langinfo_l(CODESET, c);
+    }();
+    Encoding encoding;
+    encoding.id = EncodingId::kUtf8;
+    encoding.codeset[0] = 0;
     const char* codeset = nl_langinfo(CODESET);
-    if (IsUtf8OrAscii(codeset)) return encoding;
+    if (codeset == kCCodeset || IsUtf8OrAscii(codeset)) return encoding;
     encoding.id = EncodingId::kCodeset;
     // A name too long for the record is no codeset of this C library; the
     // empty name makes every conversion in it fail.
@@ -357,10 +507,14 @@ String::Extraction String::Extract(const Encoding& to, void* buffer, size_t size
     }
 }
 
-bool String::GetCString(char* buffer, size_t size, const Encoding& to) const {
-    if (size == 0) return false;
+bool String::GetCString(char* buffer, size_t size, const Encoding& to, size_t* length) const {
+    if (size == 0) {
+        if (length != nullptr) *length = 0;
+        return false;
+    }
     const Extraction e = Extract(to, buffer, size - 1);
     buffer[e.written] = 0;
+    if (length != nullptr) *length = e.written;
     return e.complete;
 }
 

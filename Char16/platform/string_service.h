@@ -1,8 +1,9 @@
 // The string service: temporary string objects over 8-bit or 16-bit text, and
 // their extraction in another encoding. An object only views the caller's
-// memory and the conversion runs when it is extracted, so creating one costs
-// nothing, nothing here allocates, and no state is kept between calls (the
-// converters for other codesets are kept per thread).
+// memory (creating one measures the text and nothing more) and the conversion
+// runs when it is extracted, so the Unicode paths never allocate and no state
+// is kept between calls; converters for other codesets are opened once per
+// thread and direction and reused.
 //
 // UTF-8, UTF-16 and UTF-32 follow the Unicode standard exactly: no overlong
 // forms, no encoded surrogates, nothing above U+10FFFF, and a lone surrogate in
@@ -60,8 +61,9 @@ public:
 
     // The same extraction into size - 1 bytes followed by a NUL. True when the
     // whole text was converted; false (with the converted beginning there)
-    // when it was not, or when size is 0 (nothing is written then).
-    bool GetCString(char* buffer, size_t size, const Encoding& to) const;
+    // when it was not, or when size is 0 (nothing is written then). The bytes
+    // before the NUL go to *length when it is not null.
+    bool GetCString(char* buffer, size_t size, const Encoding& to, size_t* length = nullptr) const;
 
 private:
     struct Extraction {
