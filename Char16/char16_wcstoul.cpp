@@ -104,9 +104,24 @@ UInt ScanInteger(int32_t base_arg, int32_t max_width, Source& in, int32_t* chars
             return;
         }
         found = true;
+        // The digit loop needs no end test of its own: CHAR16_EOF is no
+        // digit, and ending on it or on another non-digit is the same.
+        if (base == 10) {
+            // A constant base turns the multiply into shifts and adds, and
+            // the values below 10 are those of '0'-'9' alone.
+            do {
+                Accumulate(value, 10, digit, wrapped);
+                ++count;
+                unit = in.Get();
+                digit = unit - '0';
+            } while (count <= width && digit < 10);
+            return;
+        }
         do {
             Accumulate(value, base, digit, wrapped);
-            if (!next()) return;
+            ++count;
+            unit = in.Get();
+            if (count > width) return;
             digit = DigitValue(unit);
         } while (digit < base);
     }();
@@ -114,6 +129,45 @@ UInt ScanInteger(int32_t base_arg, int32_t max_width, Source& in, int32_t* chars
     *chars_scanned = found ? static_cast<int32_t>(count - 1) : 0;
     in.Unget(unit);
     return found ? value : 0;
+}
+
+// The string doors' scan. Base 10 over a string is the common case and has
+// a loop of its own on the units themselves: NUL and 0xFFFF are neither
+// space, sign nor digit, so they end the number without a test of their
+// own. Text longer than the width (2^31 - 1 units) takes the general scan,
+// which stops at the width.
+uint32_t ScanString(const char16* str, int32_t base, int32_t* scanned, int32_t* negative, int32_t* overflow) {
+    if (base == 10) {
+        const char16* p = str;
+        while (IsSpaceUnit(*p)) ++p;
+        const bool minus = *p == '-';
+        if (minus || *p == '+') ++p;
+        uint32_t digit = *p - '0';
+        if (digit >= 10) {
+            *scanned = 0;
+            *negative = minus;
+            *overflow = 0;
+            return 0;
+        }
+        uint64_t value = 0;
+        bool wrapped = false;
+        do {
+            value = value * 10 + digit;
+            if (value > 0xFFFFFFFFu) {
+                wrapped = true;
+                value &= 0xFFFFFFFFu;
+            }
+            digit = *++p - '0';
+        } while (digit < 10);
+        if (p - str <= 0x7FFFFFFF) {
+            *scanned = static_cast<int32_t>(p - str);
+            *negative = minus;
+            *overflow = wrapped;
+            return static_cast<uint32_t>(value);
+        }
+    }
+    StringSource in(str);
+    return ScanInteger<uint32_t>(base, 0x7FFFFFFF, in, scanned, negative, overflow);
 }
 
 }  // namespace
@@ -158,8 +212,7 @@ uint64_t __wcstoull(int32_t base, int32_t max_width, ReadProc read_proc, void* r
 
 int32_t char16_wcstol(const char16* str, char16** endptr, int32_t base) {
     int32_t scanned, negative, overflow;
-    StringSource in(str);
-    const uint32_t value = ScanInteger<uint32_t>(base, 0x7FFFFFFF, in, &scanned, &negative, &overflow);
+    const uint32_t value = ScanString(str, base, &scanned, &negative, &overflow);
     if (endptr != nullptr) *endptr = const_cast<char16*>(str) + scanned;
     if (overflow || value > (negative ? 0x80000000u : 0x7FFFFFFFu)) {
         errno = ERANGE;
@@ -170,8 +223,7 @@ int32_t char16_wcstol(const char16* str, char16** endptr, int32_t base) {
 
 uint32_t char16_wcstoul(const char16* str, char16** endptr, int32_t base) {
     int32_t scanned, negative, overflow;
-    StringSource in(str);
-    const uint32_t value = ScanInteger<uint32_t>(base, 0x7FFFFFFF, in, &scanned, &negative, &overflow);
+    const uint32_t value = ScanString(str, base, &scanned, &negative, &overflow);
     if (endptr != nullptr) *endptr = const_cast<char16*>(str) + scanned;
     if (overflow) {
         errno = ERANGE;
