@@ -99,6 +99,37 @@ CHAR16_API uint32_t char16_wcstoul(const char16* str, char16** endptr, int32_t b
 CHAR16_API int32_t char16_wtol(const char16* str);
 
 /* ---- Decimal engine ------------------------------------------------------- */
+/* A DecimalRecord carries a number between binary and decimal. Public form:
+ * `length` (1 to 32) ASCII digits, most significant first, and the decimal
+ * exponent of the last digit, so the value is (-1)^sign x digits x
+ * 10^exponent (digits "125", exponent -3: 0.125). A first character 'I' is
+ * an infinity and 'N' a NaN. Zero is a string of '0' digits. */
+typedef struct DecimalRecord {
+    uint8_t sign;
+    int16_t exponent;
+    uint8_t length;
+    unsigned char digits[32];
+} DecimalRecord;
+/* `digit_count`: 1 to 32 gives exactly that many significant digits (rounded
+ * half to even, or padded with zeros); above 32 means 32; 0 or less gives
+ * every digit the engine has, as they come. `style` is not read. */
+typedef struct DecimalForm {
+    uint8_t style;
+    int16_t digit_count;
+} DecimalForm;
+/* The decimal digits of x through the engine's 32-digit arithmetic: exact
+ * whenever x's expansion is that short (0.5, 123.25, integers to 2^53);
+ * otherwise the last one or two of 32 digits may differ from the correctly
+ * rounded expansion, far below what 17 digits need. NaN payloads are not
+ * kept. Never fails, never allocates. */
+CHAR16_API void __num2dec(const DecimalForm* form, double x, DecimalRecord* result);
+/* The double nearest to a public-form record (ties to the even significand),
+ * at the engine's 32-digit precision. Length 0 or a first digit '0' is zero;
+ * "I" an infinity; "N" a NaN, quiet unless up to 13 hex payload digits follow.
+ * Above 1.7976931348623158079372871405303e308: infinity; down to that: at
+ * most the largest double. Underflow gives zero or a subnormal. Sets no
+ * errno; the digits are not validated. */
+CHAR16_API double __dec2num(const DecimalRecord* record);
 
 /* ---- Floating-point parsing ----------------------------------------------- */
 

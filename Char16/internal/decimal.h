@@ -1,0 +1,78 @@
+// The decimal engine's working arithmetic, shared by the binary/decimal
+// conversions, the floating-point parser and the output engine. Private to
+// the library: never installed, nothing here is exported.
+//
+// Numbers of at most 32 significant decimal digits. Multiplication, loading
+// and powers of two are exact when the result fits in 32 digits and are
+// otherwise rounded to nearest, ties to even, at the 32nd digit; subtraction
+// rounds at the 32nd position of its minuend. These roundings are part of the
+// engine's contract: the digits it produces for a double carry the rounding
+// of every step of the power-of-two chain, and must not be "improved".
+#ifndef CHAR16_INTERNAL_DECIMAL_H
+#define CHAR16_INTERNAL_DECIMAL_H
+
+#include <Char16/char16.h>
+
+#include <stdint.h>
+
+namespace char16_decimal {
+
+using u128 = unsigned __int128;
+
+// A decimal in packed form: the digit string as one integer. `coefficient`
+// spells exactly `length` digits (1 to 32, trailing zeros included, so it is
+// at least 10^(length-1) unless it is zero); `exponent` is the power of ten
+// of the first digit. Value = coefficient x 10^(exponent - length + 1).
+// Zero is coefficient 0. `special` is 0 for numbers, 'I' for an infinity and
+// 'N' for a NaN (then only `sign` means anything).
+struct Wide {
+    u128 coefficient;
+    int32_t exponent;
+    int32_t length;
+    uint8_t sign;
+    uint8_t special;
+};
+
+constexpr int kMaxDigits = 32;
+
+// 10^k for 0 <= k <= 38.
+u128 Pow10(int k);
+// Number of decimal digits of v > 0.
+int DigitCount(u128 v);
+
+// result = x * y (magnitudes), rounded to 32 digits; sign 0.
+void Times(const Wide& x, const Wide& y, Wide* result);
+// result = x - y for magnitudes with x >= y, rounded at the 32nd position of
+// x, leading and trailing zeros removed; sign of x.
+void Minus(const Wide& x, const Wide& y, Wide* result);
+// -1, 0 or 1 as |a| is below, equal to or above |b|.
+int Compare(const Wide& a, const Wide& b);
+// result = 2^k through the engine's chain of roundings (exact for
+// -45 <= k <= 106). Table lookup for -1126 <= k <= 1023.
+void TwoExp(int32_t k, Wide* result);
+// result = the ASCII digit string `text` (NUL-terminated, first digit
+// nonzero) with first-digit exponent `exponent`, rounded to 32 digits.
+void LoadDigits(const char* text, int32_t exponent, Wide* result);
+// The engine's decimal image of a double: the exact value when it has at most
+// 32 digits and the power 2^(e-b) is exact, else the chain-rounded digits.
+void FromDouble(double x, Wide* result);
+
+// Public and working forms of DecimalRecord. The working form has digit
+// values 0-9 and the exponent of the first digit.
+void ToWorkingRecord(const Wide& w, DecimalRecord* record);
+void FromWorkingRecord(const DecimalRecord& record, Wide* w);
+
+}  // namespace char16_decimal
+
+// The arithmetic on records in working form (digit values, first-digit
+// exponent), as the conversions are described. Results never alias operands.
+void __timesdec(DecimalRecord* result, const DecimalRecord* x, const DecimalRecord* y);
+void __minus_dec(DecimalRecord* result, const DecimalRecord* x, const DecimalRecord* y);
+void __two_exp(DecimalRecord* result, int32_t k);
+void __load_digits(DecimalRecord* result, const char* text, int16_t exponent);
+int __compare_dec(const DecimalRecord* a, const DecimalRecord* b);
+// Working form of x with up to 32 significant digits; "I"/"N" characters for
+// infinities and NaNs.
+void __num2dec_internal(DecimalRecord* result, double x);
+
+#endif  // CHAR16_INTERNAL_DECIMAL_H
