@@ -132,6 +132,29 @@ CHAR16_API void __num2dec(const DecimalForm* form, double x, DecimalRecord* resu
 CHAR16_API double __dec2num(const DecimalRecord* record);
 
 /* ---- Floating-point parsing ----------------------------------------------- */
+/* Decimal numbers only: optional ASCII white space, an optional sign, digits
+ * with an optional point (at least one digit), an optional exponent ('e' or
+ * 'E', an optional sign, at least one digit). No hexadecimal form and no
+ * inf/nan spellings. Significant digits past the 20th are cut, not rounded.
+ *
+ * __wcstold reads through a reader; max_width limits the units of the number
+ * (leading white space does not count). It stores the units consumed, white
+ * space included (0 when there is no number), sets *overflow on a range
+ * error, and returns the value with its sign; the value is always a double's.
+ * Range errors: a decimal exponent outside -32768..32767 (judged on the
+ * exponent together with the shift the digits' position gives; a zero of the
+ * sign below, an infinity above), a value above the largest double (an
+ * infinity), and a nonzero value below the smallest normal double (a zero of
+ * the sign: subnormals are never returned). A number whose digits are all
+ * zero is a zero of its sign and no range error, whatever its exponent.
+ *
+ * char16_wcstod is the string door: *endptr = str + units consumed (str when
+ * there is no number), errno = ERANGE on a range error, errno otherwise
+ * untouched. After a failed parse the value is that of what was read before
+ * the failing unit ("1.5e" gives 1.5, "-" gives -0.0). */
+CHAR16_API long double __wcstold(int32_t max_width, ReadProc read_proc, void* read_context,
+                                 int32_t* chars_scanned, int32_t* overflow);
+CHAR16_API double char16_wcstod(const char16* str, char16** endptr);
 
 /* ---- Formatted output ----------------------------------------------------- */
 

@@ -227,7 +227,7 @@ TEST(WcstoulReader, WidthIsTruncation) {
     const char16_t* texts[] = {u"12345", u"  -0x1fz", u"0x", u"+0777", u"   ", u"-", u"0", u"019",
                                u"18446744073709551616x", u"4294967296", u" +z9", u"1\uFFFF2", u""};
     const int32_t bases[] = {0, 8, 10, 16, 36};
-    for (const char16_t* t : texts) {
+    for (const char16_t* const& t : texts) {
         const std::u16string text(t);
         for (int32_t base : bases) {
             for (bool wide : {false, true}) {
