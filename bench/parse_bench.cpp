@@ -104,7 +104,18 @@ void BM_FromChars(benchmark::State& state) {
     });
 }
 
+// The same parse through the reader protocol, as the input engine runs it.
+void BM_Char16WcstoldReader(benchmark::State& state) {
+    const Texts& t = Set(static_cast<int>(state.range(0)));
+    Run(state, t.units.size(), [&](size_t i) {
+        StringReadContext c{t.units[i].data(), 0};
+        int32_t scanned, overflow;
+        return __wcstold(0x7FFFFFFF, __wStringRead, &c, &scanned, &overflow);
+    });
+}
+
 BENCHMARK(BM_Char16Wcstod)->DenseRange(0, 3);
+BENCHMARK(BM_Char16WcstoldReader)->DenseRange(0, 3);
 BENCHMARK(BM_GlibcWcstod)->DenseRange(0, 3);
 BENCHMARK(BM_GlibcStrtod)->DenseRange(0, 3);
 BENCHMARK(BM_FromChars)->DenseRange(0, 3);
