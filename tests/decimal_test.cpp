@@ -5,6 +5,7 @@
 #include <Char16/char16.h>
 #include <Char16/internal/decimal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +75,8 @@ double FromBits(uint64_t b) {
 // ---- Arithmetic -------------------------------------------------------------
 
 TEST(DecimalArithmetic, Products) {
-    const std::string one_30_1 = "1" + std::string(30, '0') + "1", one_30_3 = "1" + std::string(30, '0') + "3";
+    const std::string one_30_1 = "1" + std::string(30, '0') + "1",
+                      one_30_3 = "1" + std::string(30, '0') + "3";
     const std::string nines(32, '9');
     const struct {
         std::string x;
@@ -101,7 +104,8 @@ TEST(DecimalArithmetic, Products) {
 }
 
 TEST(DecimalArithmetic, Differences) {
-    const std::string one_30_1 = "1" + std::string(30, '0') + "1", one_30_3 = "1" + std::string(30, '0') + "3";
+    const std::string one_30_1 = "1" + std::string(30, '0') + "1",
+                      one_30_3 = "1" + std::string(30, '0') + "3";
     const struct {
         std::string x;
         int xe;
@@ -289,9 +293,12 @@ TEST(Dec2Num, NaNPayloads) {
 // Random bit patterns, with a share of subnormals and short expansions.
 double RandomDouble(std::mt19937_64& rng) {
     switch (rng() % 8) {
-        case 0: return FromBits(rng() & 0x000FFFFFFFFFFFFF);                  // subnormal
-        case 1: return static_cast<double>(rng() >> (rng() % 64));           // integer
-        case 2: return std::ldexp(static_cast<double>(rng() % 100000), -static_cast<int>(rng() % 40));
+        case 0:
+            return FromBits(rng() & 0x000FFFFFFFFFFFFF);  // subnormal
+        case 1:
+            return static_cast<double>(rng() >> (rng() % 64));  // integer
+        case 2:
+            return std::ldexp(static_cast<double>(rng() % 100000), -static_cast<int>(rng() % 40));
         default: {
             const double v = FromBits(rng());
             return std::isfinite(v) ? v : 1.5;
@@ -356,6 +363,137 @@ TEST(DecimalEngine, LeavesErrnoAlone) {
     EXPECT_EQ(errno, EDOM);
 }
 
+// ---- Tables ---------------------------------------------------------------------
+
+// Natural numbers as little-endian 32-bit limbs, for exact checks.
+struct BigNat {
+    std::vector<uint32_t> w{0};
+    static BigNat Of(char16_decimal::u128 v) {
+        BigNat b;
+        b.w.clear();
+        do {
+            b.w.push_back(static_cast<uint32_t>(v));
+            v >>= 32;
+        } while (v != 0);
+        return b;
+    }
+    BigNat& Mul(uint32_t m) {
+        uint64_t carry = 0;
+        for (uint32_t& limb : w) {
+            const uint64_t t = static_cast<uint64_t>(limb) * m + carry;
+            limb = static_cast<uint32_t>(t);
+            carry = t >> 32;
+        }
+        if (carry != 0) w.push_back(static_cast<uint32_t>(carry));
+        return *this;
+    }
+    BigNat& Pow(uint32_t base, int e) {
+        for (int i = 0; i < e; ++i) Mul(base);
+        return *this;
+    }
+    BigNat& Shl(int bits) {
+        for (int i = 0; i < bits; ++i) Mul(2);
+        return *this;
+    }
+    BigNat& Add(const BigNat& o) {
+        uint64_t carry = 0;
+        for (size_t i = 0; i < std::max(w.size(), o.w.size()) || carry; ++i) {
+            if (i == w.size()) w.push_back(0);
+            const uint64_t t = static_cast<uint64_t>(w[i]) + (i < o.w.size() ? o.w[i] : 0) + carry;
+            w[i] = static_cast<uint32_t>(t);
+            carry = t >> 32;
+        }
+        return *this;
+    }
+    friend int Cmp(BigNat a, BigNat b) {
+        while (a.w.size() > 1 && a.w.back() == 0) a.w.pop_back();
+        while (b.w.size() > 1 && b.w.back() == 0) b.w.pop_back();
+        if (a.w.size() != b.w.size()) return a.w.size() < b.w.size() ? -1 : 1;
+        for (size_t i = a.w.size(); i-- > 0;)
+            if (a.w[i] != b.w[i]) return a.w[i] < b.w[i] ? -1 : 1;
+        return 0;
+    }
+};
+
+// The first approximation's powers of ten bracket the exact ones:
+// M x 2^e <= 10^q < (M + 3) x 2^e.
+TEST(DecimalTables, PowersOfTenBracketExactValues) {
+    for (int q = -378; q <= 323; ++q) {
+        int32_t e;
+        const char16_decimal::u128 m = char16_decimal::Pow10Mantissa(q, &e);
+        ASSERT_GE(m >> 127, 1u) << q;
+        BigNat unit, left = BigNat::Of(m), right;
+        right.w = {1};
+        unit.w = {1};
+        right.Pow(10, q > 0 ? q : 0).Shl(e < 0 ? -e : 0);
+        unit.Pow(10, q < 0 ? -q : 0).Shl(e > 0 ? e : 0);
+        left.Pow(10, q < 0 ? -q : 0).Shl(e > 0 ? e : 0);
+        ASSERT_LE(Cmp(left, right), 0) << q;
+        BigNat limit = left;
+        limit.Add(unit).Add(unit).Add(unit);
+        ASSERT_LT(Cmp(right, limit), 0) << q;
+    }
+}
+
+// Exact decimal digits of 5^n or 2^n.
+std::string ExactDigits(uint32_t base, int n) {
+    std::vector<uint32_t> limbs{1};  // base 10^9, little-endian
+    for (int i = 0; i < n; ++i) {
+        uint64_t carry = 0;
+        for (uint32_t& limb : limbs) {
+            const uint64_t t = static_cast<uint64_t>(limb) * base + carry;
+            limb = static_cast<uint32_t>(t % 1000000000);
+            carry = t / 1000000000;
+        }
+        if (carry != 0) limbs.push_back(static_cast<uint32_t>(carry));
+    }
+    std::string s = std::to_string(limbs.back());
+    char part[16];
+    for (size_t i = limbs.size() - 1; i-- > 0;) {
+        std::snprintf(part, sizeof part, "%09u", limbs[i]);
+        s += part;
+    }
+    return s;
+}
+
+// Every power of two the conversions use is within 1e-27 (relative) of the
+// exact value: the margin of __dec2num's fast exit rests on this.
+TEST(DecimalTables, PowersOfTwoStayCloseToExact) {
+    using char16_decimal::u128;
+    long double worst = 0;
+    for (int k = -1126; k <= 1023; ++k) {
+        const std::string exact = k >= 0 ? ExactDigits(2, k) : ExactDigits(5, -k);
+        const int exact_exponent = static_cast<int>(exact.size()) - 1 + (k < 0 ? k : 0);
+        char16_decimal::Wide w;
+        char16_decimal::TwoExp(k, &w);
+        // Both as 38-digit integers over the same power of ten.
+        u128 table = w.coefficient * char16_decimal::Pow10(38 - w.length), truth = 0;
+        for (int i = 0; i < 38; ++i)
+            truth =
+                truth * 10 + static_cast<unsigned>(i < static_cast<int>(exact.size()) ? exact[i] - '0' : 0);
+        if (w.exponent == exact_exponent + 1) {
+            truth /= 10;  // the table rounded up to the next power of ten
+        } else {
+            ASSERT_EQ(w.exponent, exact_exponent) << k;
+        }
+        const u128 diff = table > truth ? table - truth : truth - table;
+        const long double relative = (static_cast<long double>(diff) + 1) / static_cast<long double>(truth);
+        if (relative > worst) worst = relative;
+        ASSERT_LT(relative, 1e-27L) << k;
+        // Exact where 2^k has at most 32 digits; the loaded 5^53 and 5^64
+        // are their correctly rounded 32 digits.
+        if (k >= -45 && k <= 106) {
+            ASSERT_EQ(diff, 0u) << k;
+        }
+        if (k == -53 || k == -64) {
+            char16_decimal::Wide rounded;
+            char16_decimal::LoadDigits(exact.c_str(), exact_exponent, &rounded);
+            EXPECT_EQ(char16_decimal::Compare(rounded, w), 0) << k;
+            EXPECT_EQ(rounded.coefficient, w.coefficient) << k;
+        }
+    }
+    std::printf("largest relative error of a power of two: %.3Lg\n", worst);
+}
 
 // ---- The fast engine against the digit-by-digit model -----------------------
 
@@ -407,14 +545,15 @@ TEST(DecimalModel, Arithmetic) {
         DecimalRecord x = Working(xs.c_str(), xe), y = Working(ys.c_str(), ye), fast, slow;
         __timesdec(&fast, &x, &y);
         model::TimesDec(&slow, &x, &y);
-        ASSERT_TRUE(SameWorking(fast, slow)) << xs << " * " << ys << ": " << Show(fast) << " vs " << Show(slow);
+        ASSERT_TRUE(SameWorking(fast, slow))
+            << xs << " * " << ys << ": " << Show(fast) << " vs " << Show(slow);
         ASSERT_EQ(__compare_dec(&x, &y), model::CompareDec(&x, &y)) << xs << " ? " << ys;
         if (model::CompareDec(&x, &y) < 0) std::swap(x, y);
         x.sign = static_cast<uint8_t>(rng() & 1);
         __minus_dec(&fast, &x, &y);
         model::MinusDec(&slow, &x, &y);
-        ASSERT_TRUE(SameWorking(fast, slow)) << Show(x) << " - " << Show(y) << ": " << Show(fast) << " vs "
-                                             << Show(slow);
+        ASSERT_TRUE(SameWorking(fast, slow))
+            << Show(x) << " - " << Show(y) << ": " << Show(fast) << " vs " << Show(slow);
         const std::string long_text = RandomDigits(rng, 1 + static_cast<int>(rng() % 40));
         __load_digits(&fast, long_text.c_str(), static_cast<int16_t>(xe));
         model::LoadDigits(&slow, long_text.c_str(), xe);
@@ -448,14 +587,16 @@ DecimalRecord NearMidpoint(std::mt19937_64& rng) {
     double a = RandomDouble(rng);
     if (a < 0) a = -a;
     if (a >= DBL_MAX) a = 1.0;
-    const long double mid = (static_cast<long double>(a) + static_cast<long double>(std::nextafter(a, HUGE_VAL))) / 2;
+    const long double mid =
+        (static_cast<long double>(a) + static_cast<long double>(std::nextafter(a, HUGE_VAL))) / 2;
     char text[64];
     std::snprintf(text, sizeof text, "%.31Le", mid);  // d.ddd...e+XXX
     std::string digits = std::string(1, text[0]) + std::string(text + 2, 31);
     const int exponent = std::atoi(text + 34) - 31;
-    // Nudge the last digit by -3..+3, dropping the record to fewer digits sometimes.
+    // Nudge a late digit by -3..+3 (from next to the midpoint to well outside
+    // the fast exit's margin), dropping the record to fewer digits sometimes.
     int nudge = static_cast<int>(rng() % 7) - 3;
-    for (int i = 31; i >= 0 && nudge != 0; --i) {
+    for (int i = 20 + static_cast<int>(rng() % 12); i >= 0 && nudge != 0; --i) {
         int d = digits[i] - '0' + nudge;
         nudge = d < 0 ? -1 : (d > 9 ? 1 : 0);
         digits[i] = static_cast<char>('0' + (d + 10) % 10);
@@ -468,10 +609,12 @@ DecimalRecord NearMidpoint(std::mt19937_64& rng) {
 
 TEST(DecimalModel, Dec2Num) {
     std::mt19937_64 rng(11);
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 9000; ++i) {
         DecimalRecord r;
         switch (i % 3) {
-            case 0: r = NearMidpoint(rng); break;
+            case 0:
+                r = NearMidpoint(rng);
+                break;
             case 1: {
                 const std::string digits = RandomDigits(rng, 1 + static_cast<int>(rng() % 32));
                 r = Public(digits.c_str(), static_cast<int>(rng() % 720) - 380);

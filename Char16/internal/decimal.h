@@ -57,6 +57,10 @@ void LoadDigits(const char* text, int32_t exponent, Wide* result);
 // 32 digits and the power 2^(e-b) is exact, else the chain-rounded digits.
 void FromDouble(double x, Wide* result);
 
+// M and e with M in [2^127, 2^128) and M <= 10^q / 2^e < M + 3, for
+// -378 <= q <= 323: a bracket of 10^q for the first approximation.
+u128 Pow10Mantissa(int32_t q, int32_t* exponent);
+
 // Public and working forms of DecimalRecord. The working form has digit
 // values 0-9 and the exponent of the first digit.
 void ToWorkingRecord(const Wide& w, DecimalRecord* record);
