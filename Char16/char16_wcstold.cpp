@@ -5,7 +5,7 @@
 // The scanner is the parser state machine written as straight-line code, as
 // in the integer parser: white space, sign, integer digits, point, fraction
 // digits and exponent follow each other in a fixed order, each a block, and
-// leaving early (width used up, end of input) is a test after every unit.
+// leaving early when the width is used up is a test after every unit.
 //
 // The conversion hands the digits to the decimal engine (__dec2num), with one
 // shortcut in front of it. For up to 19 digits the value m x 10^q is
@@ -153,9 +153,9 @@ bool ScanNumber(int32_t max_width, Source& in, Gathered& g, uint32_t& consumed, 
 
 // 10^q ~= (hi * 2^64 + lo) * 2^exp with hi's top bit set, truncated, for
 // kMinPow <= q <= kMaxPow: every q for which some m of 1 to 19 digits gives
-// a normal double. Made at compile time from exact products and quotients
-// of 256-bit numbers (truncation errors stay below 2^-240 relative before the
-// cut to 128 bits).
+// a normal double. Made at compile time by repeated multiplication and
+// division by ten of a 256-bit number, each step truncated (the errors stay
+// below 2^-240 relative, far under the final cut to 128 bits).
 constexpr int kMinPow = -327, kMaxPow = 308;
 
 struct Pow10 {
