@@ -43,9 +43,9 @@ constexpr int64_t kExponentCap = int64_t{1} << 40;
 // nonzero, at most kMaxDigits) as the integer of their first 19 and the 20th
 // apart, and the decimal exponent of the last of them as exponent + shift.
 struct Gathered {
-    uint64_t head = 0;  // the first min(count, 19) digits
-    int count = 0;      // digits kept
-    int last = 0;       // the 20th digit, when count is 20
+    uint64_t head = 0;     // the first min(count, 19) digits
+    int count = 0;         // digits kept
+    int last = 0;          // the 20th digit, when count is 20
     int64_t exponent = 0;  // the exponent text's magnitude, saturated
     int64_t shift = 0;     // digits cut from the integer part less fraction digits kept or skipped
     bool negative = false;

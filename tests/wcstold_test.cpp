@@ -4,6 +4,7 @@
 // decimal engine itself for the parser's own shortcut.
 #include <Char16/char16.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cinttypes>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <random>
 #include <string>
 
@@ -140,11 +140,11 @@ TEST(Wcstod, DocumentedCases) {
         {u"\uFF10", 0, 0, false},
         {u"\u0130", 0, 0, false},
         {u"\u00A01", 0, 0, false},
-        {u"1\u0165" u"5", 1, 1, false},
-        {u"1\u012E" u"5", 1, 1, false},
+        {u"1\u01655", 1, 1, false},
+        {u"1\u012E5", 1, 1, false},
         {u"1\u0139", 1, 1, false},
         {u"1e\u0139", 1, 0, false},
-        {u"\u012D" u"1", 0, 0, false},
+        {u"\u012D1", 0, 0, false},
         // U+FFFF ends the number like the end of the text.
         {u"12\uFFFF3", 12, 2, false},
         {u"1e\uFFFF3", 1, 0, false},
@@ -193,16 +193,26 @@ TEST(Wcstod, EveryUnit) {
         const Parsed mid = Wcstod(Str16(std::vector<char16>{'1', c, '5'}));
         double lead_value = 0, mid_value = 1;
         long lead_consumed = 2, mid_consumed = 3;
-        if (space) lead_value = 5;
-        else if (digit) lead_value = (u - '0') * 10 + 5;
-        else if (u == '+') lead_value = 5;
-        else if (u == '-') lead_value = -5;
-        else if (u == '.') lead_value = 0.5;
-        else lead_consumed = 0;
-        if (digit) mid_value = 105 + (u - '0') * 10;
-        else if (u == '.') mid_value = 1.5;
-        else if (u == 'e' || u == 'E') mid_value = 1e5;
-        else mid_consumed = 1;
+        if (space)
+            lead_value = 5;
+        else if (digit)
+            lead_value = (u - '0') * 10 + 5;
+        else if (u == '+')
+            lead_value = 5;
+        else if (u == '-')
+            lead_value = -5;
+        else if (u == '.')
+            lead_value = 0.5;
+        else
+            lead_consumed = 0;
+        if (digit)
+            mid_value = 105 + (u - '0') * 10;
+        else if (u == '.')
+            mid_value = 1.5;
+        else if (u == 'e' || u == 'E')
+            mid_value = 1e5;
+        else
+            mid_consumed = 1;
         ASSERT_EQ(lead.value, lead_value) << std::hex << u;
         ASSERT_EQ(lead.consumed, lead_consumed) << std::hex << u;
         ASSERT_EQ(mid.value, mid_value) << std::hex << u;
@@ -214,8 +224,12 @@ TEST(Wcstod, EveryUnit) {
 // white space and the w units after it; the reader is asked for at most
 // w + 1 units beyond the white space and gets exactly the lookahead back.
 TEST(WcstoldReader, WidthIsTruncation) {
-    const char16_t* texts[] = {u"1.5e3", u"  -12.75E-2x", u"   7", u".5", u"-.e1", u"0x1p3", u"1e+", u"  ",
-                               u"00.00e00", u"123456789012345678901234567890", u"9￿9", u""};
+    const char16_t* texts[] = {u"1.5e3",    u"  -12.75E-2x",
+                               u"   7",     u".5",
+                               u"-.e1",     u"0x1p3",
+                               u"1e+",      u"  ",
+                               u"00.00e00", u"123456789012345678901234567890",
+                               u"9￿9",    u""};
     for (const char16_t* const& t : texts) {
         const std::u16string text(t);
         const size_t lead = std::min(text.find_first_not_of(u" \t"), text.size());
@@ -273,8 +287,12 @@ TEST(Wcstod, RoundTripsGlibcSeventeenDigits) {
     for (int iter = 0; iter < 300000; ++iter) {
         uint64_t bits = rng();
         if (iter % 16 == 0) bits &= 0x800FFFFFFFFFFFFFu;  // subnormals and zeros
-        if (iter % 16 == 1) bits = (bits & 0x800FFFFFFFFFFFFFu) | (static_cast<uint64_t>(1 + iter % 3) << 52);  // near DBL_MIN
-        if (iter % 16 == 2) bits = (bits & 0x800FFFFFFFFFFFFFu) | (static_cast<uint64_t>(2046 - iter % 3) << 52);  // near DBL_MAX
+        if (iter % 16 == 1)
+            bits =
+                (bits & 0x800FFFFFFFFFFFFFu) | (static_cast<uint64_t>(1 + iter % 3) << 52);  // near DBL_MIN
+        if (iter % 16 == 2)
+            bits = (bits & 0x800FFFFFFFFFFFFFu) |
+                   (static_cast<uint64_t>(2046 - iter % 3) << 52);  // near DBL_MAX
         const double d = FromBits(bits);
         if (!std::isfinite(d)) continue;
         char text[40];

@@ -188,8 +188,10 @@ TEST(Wcstol, EveryUnitThroughTheTables) {
         const bool ascii = u < 0x80;
         const unsigned mask = ascii ? __wctype_mapC[u] : 0;
         int64_t digit = -1;
-        if (mask & 0x0008) digit = u - '0';
-        else if (mask & 0x0001) digit = __wupper_mapC[u] - 55;
+        if (mask & 0x0008)
+            digit = u - '0';
+        else if (mask & 0x0001)
+            digit = __wupper_mapC[u] - 55;
         const char16 alone[] = {static_cast<char16>(u), 0};
         const Parsed p = Wcstol(Str16(std::vector<char16>(alone, alone + 1)), 36);
         ASSERT_EQ(p.value, digit < 0 ? 0 : digit) << std::hex << u;
@@ -215,8 +217,9 @@ struct ReaderResult {
 ReaderResult ViaReader(bool wide, int32_t base, int32_t width, CountingReader* reader) {
     ReaderResult r{};
     r.scanned = r.negative = r.overflow = -7;
-    r.value = wide ? __wcstoull(base, width, CountingReader::Proc, reader, &r.scanned, &r.negative, &r.overflow)
-                   : __wcstoul(base, width, CountingReader::Proc, reader, &r.scanned, &r.negative, &r.overflow);
+    r.value =
+        wide ? __wcstoull(base, width, CountingReader::Proc, reader, &r.scanned, &r.negative, &r.overflow)
+             : __wcstoul(base, width, CountingReader::Proc, reader, &r.scanned, &r.negative, &r.overflow);
     return r;
 }
 
@@ -224,16 +227,27 @@ ReaderResult ViaReader(bool wide, int32_t base, int32_t width, CountingReader* r
 // units; the reader is asked for at most w + 1 units, and the one unit given
 // back is the lookahead, so the reader rests right after the number.
 TEST(WcstoulReader, WidthIsTruncation) {
-    const char16_t* texts[] = {u"12345", u"  -0x1fz", u"0x", u"+0777", u"   ", u"-", u"0", u"019",
-                               u"18446744073709551616x", u"4294967296", u" +z9", u"1\uFFFF2", u""};
+    const char16_t* texts[] = {u"12345",
+                               u"  -0x1fz",
+                               u"0x",
+                               u"+0777",
+                               u"   ",
+                               u"-",
+                               u"0",
+                               u"019",
+                               u"18446744073709551616x",
+                               u"4294967296",
+                               u" +z9",
+                               u"1\uFFFF2",
+                               u""};
     const int32_t bases[] = {0, 8, 10, 16, 36};
     for (const char16_t* const& t : texts) {
         const std::u16string text(t);
         for (int32_t base : bases) {
             for (bool wide : {false, true}) {
                 for (int32_t w = -1; w <= static_cast<int32_t>(text.size()) + 2; ++w) {
-                    SCOPED_TRACE(testing::Message() << "text #" << (&t - texts) << " base " << base << " width " << w
-                                                    << (wide ? " 64-bit" : " 32-bit"));
+                    SCOPED_TRACE(testing::Message() << "text #" << (&t - texts) << " base " << base
+                                                    << " width " << w << (wide ? " 64-bit" : " 32-bit"));
                     Str16 full(text), cut(text.substr(0, w < 0 ? 0 : static_cast<size_t>(w)));
                     CountingReader reader(full), whole(cut);
                     const ReaderResult a = ViaReader(wide, base, w, &reader);
@@ -307,8 +321,8 @@ TEST(Wcstol, AgreesWithGlibcOnRandomText) {
 
         std::wstring wide(text.begin(), text.end());
         const size_t lead = wide.find_first_not_of(L" \t\n+-");
-        if ((base == 0 || base == 16) && lead != std::wstring::npos &&
-            wide.size() >= lead + 2 && wide[lead] == L'0' && (wide[lead + 1] | 0x20) == L'x' &&
+        if ((base == 0 || base == 16) && lead != std::wstring::npos && wide.size() >= lead + 2 &&
+            wide[lead] == L'0' && (wide[lead + 1] | 0x20) == L'x' &&
             (wide.size() == lead + 2 || !iswxdigit(static_cast<wint_t>(wide[lead + 2]))))
             continue;
 
