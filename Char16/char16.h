@@ -60,6 +60,43 @@ CHAR16_API char16* char16_wmemchr(const char16* block, char16 unit, size_t count
 CHAR16_API int char16_wmemcmp(const char16* a, const char16* b, size_t count);
 
 /* ---- Reader protocol and integer parsing ---------------------------------- */
+/* A reader delivers units one at a time: ReadGet returns the next unit or
+ * CHAR16_EOF at the end, ReadUnget gives back the unit delivered last (one
+ * unit of push-back, CHAR16_EOF included), ReadTestEnd is nonzero when the
+ * last ReadGet met the end and no ReadUnget followed. Other actions return 0.
+ * A parser given max_width reads at most max_width + 1 units (the last one a
+ * lookahead it gives back) and consumes at most max_width. */
+enum { ReadGet = 0, ReadUnget = 1, ReadTestEnd = 2 };
+typedef uint32_t (*ReadProc)(void* context, uint32_t unit, int32_t action);
+
+/* The reader over a NUL-terminated string: set next to the string and at_end
+ * to 0, then pass __wStringRead with a pointer to the record. */
+typedef struct StringReadContext {
+    const char16* next;
+    int32_t at_end;
+} StringReadContext;
+CHAR16_API uint32_t __wStringRead(void* context, uint32_t unit, int32_t action);
+
+/* Magnitude parsers: optional ASCII white space, an optional sign, digits of
+ * base 2..36 (0: "0x" selects 16, a leading "0" selects 8, else 10). They
+ * store the units consumed (0 when there is no number), whether a '-' was
+ * seen and whether the magnitude overflowed, and return the magnitude modulo
+ * 2^32 or 2^64 without applying the sign. Invalid bases and widths below 1
+ * fail at once without reading. Only units up to 0x7F can be digits or space;
+ * a unit 0xFFFF ends the number as the end of the input does. */
+CHAR16_API uint32_t __wcstoul(int32_t base, int32_t max_width, ReadProc read_proc, void* read_context,
+                              int32_t* chars_scanned, int32_t* negative, int32_t* overflow);
+CHAR16_API uint64_t __wcstoull(int32_t base, int32_t max_width, ReadProc read_proc, void* read_context,
+                               int32_t* chars_scanned, int32_t* negative, int32_t* overflow);
+
+/* As wcstol/wcstoul with 32-bit results: out of range sets errno to ERANGE
+ * and clamps (char16_wcstoul: 0xFFFFFFFF; a '-' negates modulo 2^32, so "-1"
+ * is 0xFFFFFFFF without an error). No number or an invalid base: 0, *endptr =
+ * str, errno untouched. errno is never set to anything but ERANGE, never
+ * cleared. char16_wtol is char16_wcstol in base 10 without an end pointer. */
+CHAR16_API int32_t char16_wcstol(const char16* str, char16** endptr, int32_t base);
+CHAR16_API uint32_t char16_wcstoul(const char16* str, char16** endptr, int32_t base);
+CHAR16_API int32_t char16_wtol(const char16* str);
 
 /* ---- Decimal engine ------------------------------------------------------- */
 /* A DecimalRecord carries a number between binary and decimal. Public form:
@@ -95,6 +132,29 @@ CHAR16_API void __num2dec(const DecimalForm* form, double x, DecimalRecord* resu
 CHAR16_API double __dec2num(const DecimalRecord* record);
 
 /* ---- Floating-point parsing ----------------------------------------------- */
+/* Decimal numbers only: optional ASCII white space, an optional sign, digits
+ * with an optional point (at least one digit), an optional exponent ('e' or
+ * 'E', an optional sign, at least one digit). No hexadecimal form and no
+ * inf/nan spellings. Significant digits past the 20th are cut, not rounded.
+ *
+ * __wcstold reads through a reader; max_width limits the units of the number
+ * (leading white space does not count). It stores the units consumed, white
+ * space included (0 when there is no number), sets *overflow on a range
+ * error, and returns the value with its sign; the value is always a double's.
+ * Range errors: a decimal exponent outside -32768..32767 (judged on the
+ * exponent together with the shift the digits' position gives; a zero of the
+ * sign below, an infinity above), a value above the largest double (an
+ * infinity), and a nonzero value below the smallest normal double (a zero of
+ * the sign: subnormals are never returned). A number whose digits are all
+ * zero is a zero of its sign and no range error, whatever its exponent.
+ *
+ * char16_wcstod is the string door: *endptr = str + units consumed (str when
+ * there is no number), errno = ERANGE on a range error, errno otherwise
+ * untouched. After a failed parse the value is that of what was read before
+ * the failing unit ("1.5e" gives 1.5, "-" gives -0.0). */
+CHAR16_API long double __wcstold(int32_t max_width, ReadProc read_proc, void* read_context,
+                                 int32_t* chars_scanned, int32_t* overflow);
+CHAR16_API double char16_wcstod(const char16* str, char16** endptr);
 
 /* ---- Formatted output ----------------------------------------------------- */
 
