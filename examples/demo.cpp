@@ -1,7 +1,22 @@
-// Char16 demo: what a client does with 16-bit text.
+// Char16 demo: what a client does with 16-bit text — split it, print it,
+// parse numbers out of it and write numbers into a 16-bit stream.
 #include <Char16/char16.h>
+#include <Char16/char16_locale.h>
 
 #include <cstdio>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// 16-bit text as UTF-8, for the console.
+std::string Utf8(const char16* text) {
+    char utf8[256];
+    char16_converttochar8(text, utf8, sizeof utf8 - 1);
+    return utf8;
+}
+
+}  // namespace
 
 int main() {
     // "alpha, beta; 中文 gamma 😀" as UTF-16 code units.
@@ -12,10 +27,22 @@ int main() {
     std::printf("Tokens of a 16-bit string:\n");
     char16* saved = nullptr;
     for (char16* token = char16_wcstok(text, delimiters, &saved); token != nullptr;
-         token = char16_wcstok(nullptr, delimiters, &saved)) {
-        char utf8[64];  // room for 4 bytes per unit of the longest token, and the NUL
-        char16_converttochar8(token, utf8, sizeof utf8 - 1);
-        std::printf("  %s\n", utf8);
-    }
+         token = char16_wcstok(nullptr, delimiters, &saved))
+        std::printf("  %s\n", Utf8(token).c_str());
+
+    // Numbers out of 16-bit text: "  -42 apples" and "6.02214076e23 per mole".
+    char16 numbers[64];
+    char16_convertfromchar8(numbers, "  -42 apples", 63);
+    char16* end = nullptr;
+    const long count = char16_wcstol(numbers, &end, 10);
+    std::printf("\nchar16_wcstol: %ld, rest \"%s\"\n", count, Utf8(end).c_str());
+    char16_convertfromchar8(numbers, "6.02214076e23 per mole", 63);
+    const double avogadro = char16_wcstod(numbers, &end);
+    std::printf("char16_wcstod: %.9g, rest \"%s\"\n", avogadro, Utf8(end).c_str());
+
+    // Numbers into a 16-bit stream, with the classic punctuation whatever the locale.
+    std::basic_ostringstream<unsigned short> out;
+    out << "pi ~ " << 3.14159 << ", 255 = " << std::hex << std::showbase << 255;
+    std::printf("\n16-bit stream: %s\n", Utf8(out.str().c_str()).c_str());
     return 0;
 }

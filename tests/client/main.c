@@ -1,6 +1,8 @@
-/* The public header must be valid C on its own. */
+/* The public header must be valid C on its own, and its functions link. */
 #include <Char16/char16.h>
 #include <Char16/char16_ctype_inline.h>
+
+#include <string.h>
 
 int main(void) {
     char16 text[] = {'a', ',', 'b', 0};
@@ -10,5 +12,14 @@ int main(void) {
     const char16* second = char16_wcstok(0, comma, &saved);
     if (first == 0 || second == 0 || *second != 'b') return 1;
     if (!char16_isdigit('7') || char16_isalpha(0x0141)) return 1;
-    return char16_wcscspn(text, comma) == 1 ? 0 : 1; /* text is now "a" */
+    if (char16_wcscspn(text, comma) != 1) return 1; /* text is now "a" */
+
+    char16 number[16];
+    char utf8[16];
+    char16* end = 0;
+    char16_convertfromchar8(number, "-2.5e1x", 15);
+    if (char16_wcstod(number, &end) != -25.0 || *end != 'x') return 1;
+    if (char16_wcstol(number, 0, 10) != -2) return 1;
+    char16_converttochar8(number, utf8, sizeof utf8 - 1);
+    return strcmp(utf8, "-2.5e1x") == 0 ? 0 : 1;
 }
