@@ -54,11 +54,13 @@ struct char_traits<unsigned short> {
     // Unsigned unit by unit, so 0xFFFF sorts above 'A'.
     static CHAR16_CONSTEXPR17 int compare(const char_type* s1, const char_type* s2, size_t n) {
         if (n == 0) return 0;
+#if __cplusplus >= 201703L
         if (__builtin_is_constant_evaluated()) {
             for (size_t i = 0; i < n; ++i)
                 if (s1[i] != s2[i]) return s1[i] < s2[i] ? -1 : 1;
             return 0;
         }
+#endif
         return char16_wmemcmp(s1, s2, n);
     }
 
@@ -70,11 +72,13 @@ struct char_traits<unsigned short> {
 
     static CHAR16_CONSTEXPR17 const char_type* find(const char_type* s, size_t n, const char_type& c) {
         if (n == 0) return nullptr;
+#if __cplusplus >= 201703L
         if (__builtin_is_constant_evaluated()) {
             for (size_t i = 0; i < n; ++i)
                 if (s[i] == c) return s + i;
             return nullptr;
         }
+#endif
         return char16_wmemchr(s, c, n);
     }
 

@@ -20,3 +20,10 @@ gcc -std=c99 -Wall -Werror "$src/main.c" $(pkg-config --cflags --libs char16) -o
 "$work/pc_cxx"
 "$work/pc_c"
 echo "pkg-config char16: ok"
+
+# The C++ header compiles warning-free in every language mode a client may pick.
+for std in c++11 c++14 c++17 c++20; do
+  echo '#include <Char16/char16_locale.h>' |
+    g++ -x c++ -std=$std -Wall -Wextra -Werror -fsyntax-only $(pkg-config --cflags char16) -
+done
+echo "char16_locale.h, C++11 to C++20: ok"
