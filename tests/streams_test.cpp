@@ -339,6 +339,36 @@ TEST(Streams16Put, FloatingPointMatchesPrintf) {
     EXPECT_EQ(Put16(Format{ios_base::fixed, 6, 0, ' '}, 1e4000L), CFormat("%.*Lf", 6, 1e4000L));
 }
 
+// ---- The facet lookups ------------------------------------------------------------------
+
+using NumGet16 = std::num_get<unsigned short>;
+using NumPut16 = std::num_put<unsigned short>;
+
+// A put facet of the application's own, installed in a locale: the lookups
+// and the streams pass it by.
+struct StarPut : NumPut16 {
+    iter_type do_put(iter_type out, ios_base&, char_type, long) const override {
+        *out++ = '*';
+        return out;
+    }
+};
+
+TEST(Streams16Facets, OneGetAndOnePutFacetForEveryLocale) {
+    auto* star = new StarPut;
+    auto* get = new NumGet16;
+    const std::locale own(std::locale(std::locale::classic(), star), get);
+    const std::locale locales[] = {std::locale::classic(), std::locale(), own};
+    for (const std::locale& loc : locales) {
+        EXPECT_EQ(&std::use_facet<NumGet16>(loc), &std::use_facet<NumGet16>(std::locale::classic()));
+        EXPECT_EQ(&std::use_facet<NumPut16>(loc), &std::use_facet<NumPut16>(std::locale::classic()));
+        EXPECT_TRUE(std::has_facet<NumGet16>(loc));
+        EXPECT_TRUE(std::has_facet<NumPut16>(loc));
+    }
+    EXPECT_NE(&std::use_facet<NumPut16>(own), star);
+    EXPECT_NE(&std::use_facet<NumGet16>(own), get);
+    EXPECT_EQ(Put16(Format{ios_base::dec, 6, 0, ' '}, 42L, own), "42");
+}
+
 // ---- Pointers and single units ----------------------------------------------------------
 
 TEST(Streams16Put, PointersRoundTrip) {
