@@ -510,11 +510,4 @@ String::Extraction String::Extract(const Encoding& to, void* buffer, size_t size
     }
 }
 
-String::Extraction String::GetCString(char* buffer, size_t size, const Encoding& to) const {
-    if (size == 0) return {0, 0, false};
-    const Extraction e = Extract(to, buffer, size - 1);
-    buffer[e.written] = 0;
-    return e;
-}
-
 }  // namespace char16_platform

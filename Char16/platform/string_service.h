@@ -69,7 +69,12 @@ public:
     // The same extraction into size - 1 bytes followed by a NUL. Incomplete
     // (with the converted beginning there) when the whole text was not
     // converted, or when size is 0 (nothing is written then).
-    Extraction GetCString(char* buffer, size_t size, const Encoding& to) const;
+    Extraction GetCString(char* buffer, size_t size, const Encoding& to) const {
+        if (size == 0) return {0, 0, false};
+        const Extraction e = Extract(to, buffer, size - 1);
+        buffer[e.written] = 0;
+        return e;
+    }
 
 private:
     String(const void* data, size_t count, const Encoding* encoding)
