@@ -5,10 +5,8 @@
 // the longest convertible beginning.
 #include <Char16/char16.h>
 
-#include "internal/unit_length.h"
 #include "platform/string_service.h"
 
-using char16_internal::UnitLength;
 using char16_platform::String;
 
 namespace {
@@ -26,12 +24,12 @@ extern "C" CHAR16_API void char16_convertfromchar8(char16* dest, const char* src
 }
 
 extern "C" CHAR16_API void char16_converttochar8(const char16* src, char* dest, size_t capacity) {
-    const String text = String::WithCharacters(src, UnitLength(src));
+    const String text = String::WithCharacters(src);
     dest[text.GetBytes(char16_platform::kUtf8, dest, capacity)] = 0;
 }
 
 extern "C" CHAR16_API void char16_converttochar32(const char16* src, uint32_t* dest, size_t capacity) {
-    const String text = String::WithCharacters(src, UnitLength(src));
+    const String text = String::WithCharacters(src);
     const size_t written = text.GetBytes(char16_platform::kUtf32, dest, Bytes(capacity, sizeof(uint32_t)));
     dest[written / sizeof(uint32_t)] = 0;
 }

@@ -4,10 +4,8 @@
 
 #include <cerrno>
 
-#include "internal/unit_length.h"
 #include "platform/string_service.h"
 
-using char16_internal::UnitLength;
 using char16_platform::Encoding;
 using char16_platform::GetSystemEncoding;
 using char16_platform::String;
@@ -43,9 +41,8 @@ extern "C" CHAR16_API int32_t char16_mbtowc(char16* dest, const char* src, size_
 // (size_t)-1 when a unit has no representation or the text does not fit;
 // dest then holds the longest convertible beginning that fits.
 extern "C" CHAR16_API size_t char16_wcstombs(char* dest, const char16* src, size_t size) {
-    const size_t length = UnitLength(src);
-    const String text = String::WithCharacters(src, length);
-    return text.GetCString(dest, size, GetSystemEncoding()) ? length : kFailed;
+    const String::Extraction e = String::WithCharacters(src).GetCString(dest, size, GetSystemEncoding());
+    return e.complete ? e.read : kFailed;
 }
 
 // The conversion never gets more room than dest_size, whatever count says.
@@ -67,7 +64,7 @@ extern "C" CHAR16_API int char16_wctomb(char* dest, char16 unit) {
         dest[0] = 0;
         return -1;
     }
-    size_t bytes;
-    const bool converted = String::WithCharacters(&unit, 1).GetCString(dest, 4, GetSystemEncoding(), &bytes);
-    return converted ? static_cast<int>(bytes) : -1;
+    const char16 text[] = {unit, 0};
+    const String::Extraction e = String::WithCharacters(text).GetCString(dest, 4, GetSystemEncoding());
+    return e.complete ? static_cast<int>(e.written) : -1;
 }

@@ -1,6 +1,7 @@
 // UTF-16 <-> UTF-8 on 64 KiB of text (fixed seed): Char16 against ICU, glibc's
-// iconv and memcpy of the source bytes (the limit). Throughput is counted in
-// UTF-8 bytes, the same for every row of a text.
+// iconv and memcpy of the source bytes (the limit); and UTF-16 -> UTF-32 against
+// ICU. Throughput is counted in UTF-8 bytes of the text, the same for every row
+// of a text.
 #include <Char16/char16.h>
 
 #include <iconv.h>
@@ -125,6 +126,31 @@ void BM_ToUtf8_MemcpySource(benchmark::State& state, bool cjk) {
     Finish(state, t);
 }
 
+// ---- UTF-16 to UTF-32 -------------------------------------------------------------
+
+void BM_ToUtf32_Char16(benchmark::State& state, bool cjk) {
+    const Text& t = GetText(cjk);
+    std::vector<uint32_t> out(t.units.size());
+    for (auto _ : state) {
+        char16_converttochar32(t.units.data(), out.data(), t.units.size() - 1);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Finish(state, t);
+}
+
+void BM_ToUtf32_IcuNulTerminated(benchmark::State& state, bool cjk) {
+    const Text& t = GetText(cjk);
+    std::vector<UChar32> out(t.units.size());
+    const UChar* src = reinterpret_cast<const UChar*>(t.units.data());
+    for (auto _ : state) {
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t length;
+        u_strToUTF32(out.data(), static_cast<int32_t>(out.size()), &length, src, -1, &status);
+        benchmark::DoNotOptimize(length);
+    }
+    Finish(state, t);
+}
+
 // ---- UTF-8 to UTF-16 --------------------------------------------------------------
 
 void BM_FromUtf8_Char16(benchmark::State& state, bool cjk) {
@@ -216,6 +242,8 @@ CHAR16_CONVERT_BENCH(BM_ToUtf8_IcuNulTerminated);
 CHAR16_CONVERT_BENCH(BM_ToUtf8_IcuLengthKnown);
 CHAR16_CONVERT_BENCH(BM_ToUtf8_Iconv);
 CHAR16_CONVERT_BENCH(BM_ToUtf8_MemcpySource);
+CHAR16_CONVERT_BENCH(BM_ToUtf32_Char16);
+CHAR16_CONVERT_BENCH(BM_ToUtf32_IcuNulTerminated);
 CHAR16_CONVERT_BENCH(BM_FromUtf8_Char16);
 CHAR16_CONVERT_BENCH(BM_FromUtf8_IcuNulTerminated);
 CHAR16_CONVERT_BENCH(BM_FromUtf8_IcuLengthKnown);

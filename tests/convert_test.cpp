@@ -6,8 +6,10 @@
 
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/mman.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -590,6 +592,68 @@ TEST(Doors, LeaveErrnoAlone) {
     char16_wcstombs_s(&count, bytes, 0, good, 16), check("wcstombs_s");
     char16_wcstombs_s(&count, bytes, 16, bad, 16), check("wcstombs_s bad");
     char16_wctomb(bytes, 0xD800), check("wctomb");
+}
+
+// ---- Source bounds -----------------------------------------------------------------
+
+// One accessible page between two inaccessible ones: a text placed at its end
+// (the NUL the page's last unit) or at its start faults on any read past the
+// NUL or before the first unit, in every build and not only under ASan, and
+// whatever the alignment of a block read.
+class GuardedPage {
+public:
+    GuardedPage() : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
+        void* map = mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(map, MAP_FAILED);
+        base_ = static_cast<char*>(map);
+        EXPECT_EQ(mprotect(base_, page_, PROT_NONE), 0);
+        EXPECT_EQ(mprotect(base_ + 2 * page_, page_, PROT_NONE), 0);
+    }
+    ~GuardedPage() { munmap(base_, 3 * page_); }
+
+    char16* Place(const std::u16string& text, bool at_end) {
+        char16* units = reinterpret_cast<char16*>(base_ + page_);
+        if (at_end) units += page_ / sizeof(char16) - (text.size() + 1);
+        std::copy(text.begin(), text.end(), units);
+        units[text.size()] = 0;
+        return units;
+    }
+
+private:
+    size_t page_;
+    char* base_;
+};
+
+// Every length up to a few blocks, ending on each kind of character (and on
+// a lone high surrogate, whose check looks at the NUL after it).
+TEST(SourceBounds, NoReadPastTheNulOrBeforeTheStart) {
+    GuardedPage page;
+    const std::u16string fillers[] = {u"a", u"\u00E9", u"\u4E2D", u"\U0001F600", u"a\u4E2D\u00E9 "};
+    const std::u16string endings[] = {u"", u"z", u"\u00E9", u"\u4E2D", u"\U0001F600", u"\xD83D"};
+    for (const std::u16string& filler : fillers) {
+        for (const std::u16string& ending : endings) {
+            std::u16string text;
+            for (int n = 0; n <= 40; ++n, text += filler) {
+                const std::u16string whole = text + ending;
+                const std::u16string valid = ending == u"\xD83D" ? text : whole;
+                const std::string u8 = IcuToUtf8(valid);
+                const std::u32string u32 = IcuToUtf32(valid);
+                for (const bool at_end : {true, false}) {
+                    const char16* src = page.Place(whole, at_end);
+                    std::vector<char> bytes(4 * whole.size() + 1);
+                    char16_converttochar8(src, bytes.data(), bytes.size() - 1);
+                    EXPECT_EQ(std::string(bytes.data()), u8);
+                    std::vector<uint32_t> wide(whole.size() + 1);
+                    char16_converttochar32(src, wide.data(), whole.size());
+                    EXPECT_EQ(std::u32string(wide.begin(), wide.begin() + u32.size()), u32);
+                    EXPECT_EQ(wide[u32.size()], 0u);
+                    const size_t converted = char16_wcstombs(bytes.data(), src, bytes.size());
+                    EXPECT_EQ(converted, valid == whole ? whole.size() : kFailed);
+                    EXPECT_EQ(std::string(bytes.data()), u8);
+                }
+            }
+        }
+    }
 }
 
 // ---- The system encoding ---------------------------------------------------------------

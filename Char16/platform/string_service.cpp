@@ -1,6 +1,7 @@
 // The string service on this machine: hand-written UTF-8/UTF-16/UTF-32
-// transcoders (strict, allocation-free, with ASCII and BMP fast paths), and
-// the C library's iconv for the locale's other codesets.
+// transcoders (strict, allocation-free; block-wise on 8-bit input, whose
+// length is known, and one pass that finds the NUL on 16-bit input), and the
+// C library's iconv for the locale's other codesets.
 #include "platform/string_service.h"
 
 #include <iconv.h>
@@ -15,12 +16,17 @@
 #include <emmintrin.h>
 #endif
 
+#include "internal/unit_length.h"
+
 namespace char16_platform {
 namespace {
+
+using char16_internal::UnitLength;
 
 struct Progress {
     size_t read;     // source units consumed
     size_t written;  // destination units stored
+    bool complete;   // the whole source was converted
 };
 
 // ---- UTF-8 to UTF-16 ---------------------------------------------------------
@@ -135,7 +141,22 @@ Progress DecodeUtf8(const unsigned char* s, size_t n, char16* d, size_t cap) {
             o += 2;
         }
     }
-    return {i, o};
+    return {i, o, i == n};
+}
+
+// ---- UTF-16 to UTF-8 and UTF-32 ----------------------------------------------
+// The 16-bit source is NUL-terminated and its length is not known: the
+// encoders find the NUL while they encode and never read a unit past it (not
+// even inside an aligned block: the memory after it belongs to the caller).
+// A unit is read only once the one before it is known not to be the NUL; the
+// low half of a pair is read after its high half, which is not the NUL either.
+
+// Whether none of the eight units at s is the NUL, each read only after the
+// one before it: the test reads nothing past the NUL, and when it holds the
+// eight units may be loaded as one block.
+inline bool EightBeforeNul(const char16* s) {
+    return s[0] != 0 && s[1] != 0 && s[2] != 0 && s[3] != 0 && s[4] != 0 && s[5] != 0 && s[6] != 0 &&
+           s[7] != 0;
 }
 
 // The four bytes of the supplementary character of a surrogate pair.
@@ -147,152 +168,145 @@ inline void EncodePair(unsigned high, unsigned low, unsigned char* d) {
     d[3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
 }
 
-// A unit that is not a surrogate, as one to three bytes in a four-byte store
-// at d (the bytes past its own are zero). Returns its length.
-inline size_t EncodeBmpUnit(uint32_t c, unsigned char* d) {
-    const uint32_t two = 0x80C0u | c >> 6 | (c & 0x3F) << 8;
-    const uint32_t three = 0x8080E0u | c >> 12 | (c << 2 & 0x3F00) | (c & 0x3F) << 16;
-    const uint32_t bytes = c < 0x80 ? c : c < 0x800 ? two : three;
-    std::memcpy(d, &bytes, sizeof bytes);
-    return 1 + (c >= 0x80) + (c >= 0x800);
+// Encodes the character at s[i] into d[o], advancing both, when it is not the
+// NUL, has a UTF-8 form and fits before cap; returns whether it did.
+inline bool EncodeUtf8Character(const char16* s, size_t& i, unsigned char* d, size_t& o, size_t cap) {
+    const unsigned u = s[i];
+    if (u - 1 < 0x7F) {  // ASCII but not the NUL
+        if (o >= cap) return false;
+        d[o++] = static_cast<unsigned char>(u);
+        ++i;
+    } else if (u == 0) {
+        return false;
+    } else if (u < 0x800) {
+        if (cap - o < 2) return false;
+        d[o] = static_cast<unsigned char>(0xC0 | u >> 6);
+        d[o + 1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        ++i;
+        o += 2;
+    } else if ((u & 0xF800) != 0xD800) {
+        if (cap - o < 3) return false;
+        d[o] = static_cast<unsigned char>(0xE0 | u >> 12);
+        d[o + 1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
+        d[o + 2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        ++i;
+        o += 3;
+    } else {
+        if (u > 0xDBFF) return false;
+        const unsigned low = s[i + 1];
+        if ((low & 0xFC00) != 0xDC00 || cap - o < 4) return false;
+        EncodePair(u, low, d + o);
+        i += 2;
+        o += 4;
+    }
+    return true;
 }
 
-// ---- UTF-16 to UTF-8 ---------------------------------------------------------
-// Encodes n units into at most cap bytes and stops before a lone surrogate or
-// a character whose bytes do not fit.
-//
-// Each unit takes at most three bytes (a pair four for two units), so while
-// the room left holds three bytes per remaining unit the inner loop runs
-// without checking it; the last characters before the capacity, and
-// surrogates at the end of such a stretch, go one at a time through the
-// checked path.
-Progress EncodeUtf8(const char16* s, size_t n, unsigned char* d, size_t cap) {
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Eight units that are not surrogates nor the NUL, at d: the bytes of all
+// eight are computed side by side, then each unit's are a four-byte store
+// that the next unit's store partly covers (no branch on the lengths, which
+// mixed text makes unpredictable). The four bytes past the text are read
+// first and put back after, so nothing past it changes: the room must hold
+// the text and four bytes more. `ascii` and `short_form` mark the units below
+// 0x80 and 0x800. Returns the bytes written.
+inline size_t EncodeEightBmpUnits(__m128i v, __m128i ascii, __m128i short_form, unsigned char* d) {
+    const __m128i low6 = _mm_set1_epi16(0x3F), tail = _mm_set1_epi16(0x80);
+    const __m128i lead = Select(ascii, v,
+                                Select(short_form, _mm_or_si128(_mm_set1_epi16(0xC0), _mm_srli_epi16(v, 6)),
+                                       _mm_or_si128(_mm_set1_epi16(0xE0), _mm_srli_epi16(v, 12))));
+    const __m128i last = _mm_or_si128(tail, _mm_and_si128(v, low6));
+    const __m128i middle = _mm_or_si128(tail, _mm_and_si128(_mm_srli_epi16(v, 6), low6));
+    const __m128i first_two = _mm_or_si128(lead, _mm_slli_epi16(Select(short_form, last, middle), 8));
+    alignas(16) uint32_t bytes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_unpacklo_epi16(first_two, last));
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 4), _mm_unpackhi_epi16(first_two, last));
+
+    // Lengths 3 - (unit < 0x800) - (unit < 0x80), and their sum.
+    alignas(16) uint16_t lengths[8];
+    const __m128i l = _mm_add_epi16(_mm_set1_epi16(3), _mm_add_epi16(short_form, ascii));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lengths), l);
+    const __m128i sums = _mm_madd_epi16(l, _mm_set1_epi16(1));
+    const __m128i pairs = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4E));
+    const size_t total =
+        static_cast<size_t>(_mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, 0xB1))));
+
+    uint32_t past;
+    std::memcpy(&past, d + total, sizeof past);
+    size_t o = 0;
+    for (size_t j = 0; j < 8; ++j) {
+        std::memcpy(d + o, &bytes[j], sizeof bytes[j]);
+        o += lengths[j];
+    }
+    std::memcpy(d + total, &past, sizeof past);
+    return total;
+}
+#endif
+
+// Encodes the units before the NUL into at most cap bytes and stops before a
+// lone surrogate or a character whose bytes do not fit.
+Progress EncodeUtf8(const char16* s, unsigned char* d, size_t cap) {
     size_t i = 0, o = 0;
     for (;;) {
-        const size_t room = (cap - o) / 3;
-        const size_t end = i + (n - i < room ? n - i : room);
-        while (i < end) {
-            const unsigned u = s[i];
-            if (u < 0x80) {
-#if defined(__SSE2__)
-                if (end - i >= 16) {
-                    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
-                    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80)),
-                                  zero = _mm_setzero_si128();
-                    const __m128i a0 = _mm_cmpeq_epi16(_mm_and_si128(v0, high), zero);
-                    const __m128i a1 = _mm_cmpeq_epi16(_mm_and_si128(v1, high), zero);
-                    const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a0, a1)));
-                    if (ascii == 0xFFFF) {
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_packus_epi16(v0, v1));
-                        i += 16;
-                        o += 16;
-                        continue;
-                    }
-                    const unsigned run = static_cast<unsigned>(__builtin_ctz(~ascii));
-                    for (unsigned j = 0; j < run; ++j) d[o + j] = static_cast<unsigned char>(s[i + j]);
-                    i += run;
-                    o += run;
-                    continue;
-                }
-#endif
-                d[o++] = static_cast<unsigned char>(u);
-                ++i;
-            } else if (u < 0x800) {
-                d[o] = static_cast<unsigned char>(0xC0 | u >> 6);
-                d[o + 1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-                ++i;
-                o += 2;
-            } else if ((u & 0xF800) != 0xD800) {
 #if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-                // Eight units without surrogates (CJK text, with its spaces
-                // and punctuation), encoded without a branch per unit: each
-                // unit is a four-byte store that the next unit's store
-                // partly covers. The four bytes past the block's text are
-                // read first and put back after, so nothing past the text
-                // changes. More than eight units left in the stretch keep
-                // every access inside the room.
-                if (end - i > 8) {
-                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                    const __m128i top = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)));
-                    if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800)))) ==
-                        0) {
-                        // Lengths 3 - (unit < 0x800) - (unit < 0x80), summed.
-                        const __m128i zero = _mm_setzero_si128();
-                        const __m128i lengths = _mm_add_epi16(
-                            _mm_set1_epi16(3),
-                            _mm_add_epi16(
-                                _mm_cmpeq_epi16(top, zero),
-                                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))),
-                                                zero)));
-                        const __m128i sums = _mm_madd_epi16(lengths, _mm_set1_epi16(1));
-                        const __m128i pairs = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4E));
-                        const size_t total = static_cast<size_t>(
-                            _mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, 0xB1))));
-                        uint32_t past;
-                        std::memcpy(&past, d + o + total, sizeof past);
-                        for (size_t j = 0; j < 8; ++j) o += EncodeBmpUnit(s[i + j], d + o);
-                        std::memcpy(d + o, &past, sizeof past);
-                        i += 8;
-                        continue;
-                    }
-                }
-#endif
-                d[o] = static_cast<unsigned char>(0xE0 | u >> 12);
-                d[o + 1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
-                d[o + 2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-                ++i;
-                o += 3;
-            } else {
-                if (u > 0xDBFF || end - i < 2) break;
-                const unsigned low = s[i + 1];
-                if ((low & 0xFC00) != 0xDC00) break;
-                EncodePair(u, low, d + o);
-                i += 2;
-                o += 4;
+        // Eight units at a time, while the room holds their longest form
+        // and the four bytes past it that the last store below covers.
+        while (cap - o >= 8 * 3 + 4 && EightBeforeNul(s + i)) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i ascii =
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+            if (_mm_movemask_epi8(ascii) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(d + o), _mm_packus_epi16(v, v));
+                i += 8;
+                o += 8;
+                continue;
             }
+            const __m128i top = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800)))) == 0) {
+                o += EncodeEightBmpUnits(v, ascii, _mm_cmpeq_epi16(top, zero), d + o);
+                i += 8;
+                continue;
+            }
+            // A surrogate among them: one character at a time (a pair may
+            // end past the eight).
+            for (const size_t stop = i + 8; i < stop;)
+                if (!EncodeUtf8Character(s, i, d, o, cap)) return {i, o, false};
         }
-        if (i >= n) break;
-
-        // One character, its room checked.
-        const unsigned u = s[i];
-        size_t length;
-        if (u < 0x80) {
-            if (o >= cap) break;
-            d[o] = static_cast<unsigned char>(u);
-            length = 1;
-        } else if (u < 0x800) {
-            if (cap - o < 2) break;
-            d[o] = static_cast<unsigned char>(0xC0 | u >> 6);
-            d[o + 1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-            length = 2;
-        } else if ((u & 0xF800) != 0xD800) {
-            if (cap - o < 3) break;
-            d[o] = static_cast<unsigned char>(0xE0 | u >> 12);
-            d[o + 1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
-            d[o + 2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-            length = 3;
-        } else {
-            if (u > 0xDBFF || n - i < 2) break;
-            const unsigned low = s[i + 1];
-            if ((low & 0xFC00) != 0xDC00 || cap - o < 4) break;
-            EncodePair(u, low, d + o);
-            ++i;
-            length = 4;
-        }
-        ++i;
-        o += length;
+#endif
+        if (!EncodeUtf8Character(s, i, d, o, cap)) return {i, o, s[i] == 0};
     }
-    return {i, o};
 }
 
-// ---- UTF-16 to UTF-32 --------------------------------------------------------
-// Stops before a lone surrogate or when cap code points are stored.
-Progress EncodeUtf32(const char16* s, size_t n, uint32_t* d, size_t cap) {
+// Encodes the character at s[i] into d[o], advancing both, when it is not the
+// NUL, has a UTF-32 form and o is below cap; returns whether it did.
+inline bool EncodeUtf32Character(const char16* s, size_t& i, uint32_t* d, size_t& o, size_t cap) {
+    const unsigned u = s[i];
+    if (u == 0 || o >= cap) return false;
+    if ((u & 0xF800) != 0xD800) {
+        d[o++] = u;
+        ++i;
+        return true;
+    }
+    if (u > 0xDBFF) return false;
+    const unsigned low = s[i + 1];
+    if ((low & 0xFC00) != 0xDC00) return false;
+    d[o++] = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+    i += 2;
+    return true;
+}
+
+// Encodes the units before the NUL as at most cap code points and stops
+// before a lone surrogate.
+Progress EncodeUtf32(const char16* s, uint32_t* d, size_t cap) {
     size_t i = 0, o = 0;
-    while (i < n) {
+    for (;;) {
 #if defined(__SSE2__)
-        if (n - i >= 8 && cap - o >= 8) {
+        while (cap - o >= 8 && EightBeforeNul(s + i)) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
             const __m128i surrogate =
                 _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
@@ -305,22 +319,12 @@ Progress EncodeUtf32(const char16* s, size_t n, uint32_t* d, size_t cap) {
                 o += 8;
                 continue;
             }
+            for (const size_t stop = i + 8; i < stop;)
+                if (!EncodeUtf32Character(s, i, d, o, cap)) return {i, o, false};
         }
 #endif
-        const unsigned u = s[i];
-        if (o >= cap) break;
-        if ((u & 0xF800) != 0xD800) {
-            d[o++] = u;
-            ++i;
-            continue;
-        }
-        if (u > 0xDBFF || n - i < 2) break;
-        const unsigned low = s[i + 1];
-        if ((low & 0xFC00) != 0xDC00) break;
-        d[o++] = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
+        if (!EncodeUtf32Character(s, i, d, o, cap)) return {i, o, s[i] == 0};
     }
-    return {i, o};
 }
 
 // ---- Other codesets, through iconv -------------------------------------------
@@ -383,15 +387,15 @@ private:
 thread_local Converters tConverters;
 
 // Converts whole characters until the input ends (then returns to the initial
-// shift state) or one is invalid, unrepresentable or does not fit.
-bool RunIconv(iconv_t cd, const void* in, size_t in_size, void* out, size_t* out_size) {
+// shift state) or one is invalid, unrepresentable or does not fit. Counts
+// bytes on both sides.
+Progress RunIconv(iconv_t cd, const void* in, size_t in_size, void* out, size_t out_size) {
     char* ip = const_cast<char*>(static_cast<const char*>(in));
     char* op = static_cast<char*>(out);
-    size_t in_left = in_size, out_left = *out_size;
+    size_t in_left = in_size, out_left = out_size;
     const bool complete = iconv(cd, &ip, &in_left, &op, &out_left) != static_cast<size_t>(-1) &&
                           iconv(cd, nullptr, nullptr, &op, &out_left) != static_cast<size_t>(-1);
-    *out_size -= out_left;
-    return complete;
+    return {in_size - in_left, out_size - out_left, complete};
 }
 
 bool IconvDecodes(iconv_t cd, const char* in, size_t in_size) {
@@ -467,55 +471,43 @@ bool String::IsValid() const {
 
 String::Extraction String::Extract(const Encoding& to, void* buffer, size_t size) const {
     if (encoding_ != nullptr) {  // 8-bit text, extracted as UTF-16
-        if (to.id != EncodingId::kUtf16) return {0, false};
+        if (to.id != EncodingId::kUtf16) return {0, 0, false};
         const size_t units = size / sizeof(char16);
         if (encoding_->id == EncodingId::kUtf8) {
             const Progress p = DecodeUtf8<true>(static_cast<const unsigned char*>(data_), count_,
                                                 static_cast<char16*>(buffer), units);
-            return {p.written * sizeof(char16), p.read == count_};
+            return {p.read, p.written * sizeof(char16), p.complete};
         }
-        if (encoding_->id != EncodingId::kCodeset) return {0, false};
+        if (encoding_->id != EncodingId::kCodeset) return {0, 0, false};
         const ErrnoKeeper keep;
         const iconv_t cd = tConverters.Get(encoding_->codeset, Converters::kToUnits);
-        if (cd == kNoConverter) return {0, false};
-        size_t written = units * sizeof(char16);
-        const bool complete = RunIconv(cd, data_, count_, buffer, &written);
-        return {written, complete};
+        if (cd == kNoConverter) return {0, 0, false};
+        const Progress p = RunIconv(cd, data_, count_, buffer, units * sizeof(char16));
+        return {p.read, p.written, p.complete};
     }
 
     const char16* units = static_cast<const char16*>(data_);
     switch (to.id) {
         case EncodingId::kUtf8: {
-            const Progress p = EncodeUtf8(units, count_, static_cast<unsigned char*>(buffer), size);
-            return {p.written, p.read == count_};
+            const Progress p = EncodeUtf8(units, static_cast<unsigned char*>(buffer), size);
+            return {p.read, p.written, p.complete};
         }
         case EncodingId::kUtf32: {
-            const Progress p =
-                EncodeUtf32(units, count_, static_cast<uint32_t*>(buffer), size / sizeof(uint32_t));
-            return {p.written * sizeof(uint32_t), p.read == count_};
+            const Progress p = EncodeUtf32(units, static_cast<uint32_t*>(buffer), size / sizeof(uint32_t));
+            return {p.read, p.written * sizeof(uint32_t), p.complete};
         }
         case EncodingId::kCodeset: {
             const ErrnoKeeper keep;
             const iconv_t cd = tConverters.Get(to.codeset, Converters::kFromUnits);
-            if (cd == kNoConverter) return {0, false};
-            size_t written = size;
-            const bool complete = RunIconv(cd, units, count_ * sizeof(char16), buffer, &written);
-            return {written, complete};
+            if (cd == kNoConverter) return {0, 0, false};
+            // iconv needs the length; a codeset's conversion costs far more
+            // than this scan.
+            const Progress p = RunIconv(cd, units, UnitLength(units) * sizeof(char16), buffer, size);
+            return {p.read / sizeof(char16), p.written, p.complete};
         }
         default:
-            return {0, false};
+            return {0, 0, false};
     }
-}
-
-bool String::GetCString(char* buffer, size_t size, const Encoding& to, size_t* length) const {
-    if (size == 0) {
-        if (length != nullptr) *length = 0;
-        return false;
-    }
-    const Extraction e = Extract(to, buffer, size - 1);
-    buffer[e.written] = 0;
-    if (length != nullptr) *length = e.written;
-    return e.complete;
 }
 
 }  // namespace char16_platform

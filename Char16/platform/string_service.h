@@ -1,7 +1,7 @@
 // The string service: temporary string objects over 8-bit or 16-bit text, and
 // their extraction in another encoding. An object only views the caller's
-// memory (creating one measures the text and nothing more) and the conversion
-// runs when it is extracted, so the Unicode paths never allocate and no state
+// memory (creating one measures 8-bit text and nothing more) and the
+// conversion runs when it is extracted, so the Unicode paths never allocate and no state
 // is kept between calls; converters for other codesets are opened once per
 // thread and direction and reused.
 //
@@ -41,11 +41,18 @@ Encoding GetSystemEncoding();
 
 class String {
 public:
+    struct Extraction {
+        size_t read;     // source units (16-bit text) or bytes (8-bit text) converted
+        size_t written;  // bytes stored, a C string's NUL not counted
+        bool complete;   // the whole source was converted
+    };
+
     // NUL-terminated 8-bit text in `encoding` (UTF-8 or a codeset); the
     // encoding must outlive the object.
     static String WithCString(const char* bytes, const Encoding& encoding);
-    // Exactly `count` 16-bit units.
-    static String WithCharacters(const char16* units, size_t count) { return String(units, count, nullptr); }
+    // NUL-terminated 16-bit units. The length is not measured up front: the
+    // extraction finds the NUL as it converts and reads no unit past it.
+    static String WithCharacters(const char16* units) { return String(units, 0, nullptr); }
 
     // Whether the whole text is valid in its encoding (a string made from
     // invalid 8-bit text holds nothing). 16-bit text is always valid.
@@ -59,24 +66,23 @@ public:
         return Extract(to, buffer, size).written;
     }
 
-    // The same extraction into size - 1 bytes followed by a NUL. True when the
-    // whole text was converted; false (with the converted beginning there)
-    // when it was not, or when size is 0 (nothing is written then). The bytes
-    // before the NUL go to *length when it is not null.
-    bool GetCString(char* buffer, size_t size, const Encoding& to, size_t* length = nullptr) const;
+    // The same extraction into size - 1 bytes followed by a NUL. Incomplete
+    // (with the converted beginning there) when the whole text was not
+    // converted, or when size is 0 (nothing is written then).
+    Extraction GetCString(char* buffer, size_t size, const Encoding& to) const {
+        if (size == 0) return {0, 0, false};
+        const Extraction e = Extract(to, buffer, size - 1);
+        buffer[e.written] = 0;
+        return e;
+    }
 
 private:
-    struct Extraction {
-        size_t written;  // bytes
-        bool complete;   // the whole source was converted
-    };
-
     String(const void* data, size_t count, const Encoding* encoding)
         : data_(data), count_(count), encoding_(encoding) {}
     Extraction Extract(const Encoding& to, void* buffer, size_t size) const;
 
     const void* data_;
-    size_t count_;              // bytes of 8-bit text, units of 16-bit text
+    size_t count_;              // bytes of 8-bit text; unused for 16-bit text
     const Encoding* encoding_;  // of 8-bit text; null for 16-bit text
 };
 
