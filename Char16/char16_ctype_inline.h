@@ -43,12 +43,8 @@ CHAR16_INLINE int char16_isspace(uint32_t u) { return char16_isclass(u, CHAR16_C
 CHAR16_INLINE int char16_isupper(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_UPPER); }
 CHAR16_INLINE int char16_isxdigit(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_XDIGIT); }
 
-CHAR16_INLINE uint32_t char16_toupper(uint32_t unit) {
-    return unit <= 0x7F ? __wupper_mapC[unit] : unit;
-}
-CHAR16_INLINE uint32_t char16_tolower(uint32_t unit) {
-    return unit <= 0x7F ? __wlower_mapC[unit] : unit;
-}
+CHAR16_INLINE uint32_t char16_toupper(uint32_t unit) { return unit <= 0x7F ? __wupper_mapC[unit] : unit; }
+CHAR16_INLINE uint32_t char16_tolower(uint32_t unit) { return unit <= 0x7F ? __wlower_mapC[unit] : unit; }
 
 #undef CHAR16_INLINE
 

@@ -46,7 +46,7 @@ private:
     const char16* set_;
     size_t count_ = 0;
     bool linear_;
-    uint64_t pages_[4];           // one bit per high byte: page initialised
+    uint64_t pages_[4];              // one bit per high byte: page initialised
     unsigned char bits_[65536 / 8];  // read only where the page bit is set
 };
 
@@ -98,8 +98,6 @@ char16* char16_wcstok(char16* str, const char16* delimiters, char16** saved) {
     return Tokenize(str, delimiters, saved);
 }
 
-char16* _char16_wcstok(char16* str, const char16* delimiters) {
-    return Tokenize(str, delimiters, &gPtr);
-}
+char16* _char16_wcstok(char16* str, const char16* delimiters) { return Tokenize(str, delimiters, &gPtr); }
 
 }  // extern "C"

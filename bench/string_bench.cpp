@@ -29,8 +29,8 @@ Text MakeText(size_t length, unsigned seed) {
 
 const char16 kShortSet[] = {',', ';', ' ', 0};
 const wchar_t kShortSetW[] = L",; ";
-const char16 kLongSet[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '!', '?', '.', ',', ';',
-                           ':', '-', '+', '*', '/', '(', ')', 0};
+const char16 kLongSet[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '!', '?',
+                           '.', ',', ';', ':', '-', '+', '*', '/', '(', ')', 0};
 const wchar_t kLongSetW[] = L"0123456789!?.,;:-+*/()";
 
 void BM_Char16Wcscspn(benchmark::State& state, const char16* set) {

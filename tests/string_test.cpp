@@ -24,19 +24,24 @@ TEST(Span, EmptySetAndEmptyString) {
 
 // Units are matched on all 16 bits: no 8-bit masking, no off-by-one.
 TEST(Span, FullSixteenBitMatching) {
-    const struct { const char16_t* str; const char16_t* set; size_t pbrk; size_t spn; size_t cspn; }
-        rows[] = {
-            {u"A\u0140\u0141", u"\u0141", 2, 0, 2},
-            {u"\u0041\u0141", u"\u0141", 1, 0, 1},
-            {u"\u0100x", u"x", 1, 0, 1},  // 0x0100 does not end the string
-            {u"ab\uFFFFc", u"\uFFFF", 2, 0, 2},
-            {u"\uFFFF\uFFFFz", u"\uFFFF", 0, 2, 0},
-            {u"aaab", u"a", 0, 3, 0},
-            {u"xyz", u"abc", 3, 0, 3},
-            // Long sets take the bitmap path: neighbours of members stay out.
-            {u"\u4E2C\u4E2E\u4E2Dq", u"0123456789abcdefghij\u4E2D", 2, 0, 2},
-            {u"\u0061\u0062\u4E2D\u0141", u"0123456789abcdefghij\u4E2D\u0141", 0, 4, 0},
-        };
+    const struct {
+        const char16_t* str;
+        const char16_t* set;
+        size_t pbrk;
+        size_t spn;
+        size_t cspn;
+    } rows[] = {
+        {u"A\u0140\u0141", u"\u0141", 2, 0, 2},
+        {u"\u0041\u0141", u"\u0141", 1, 0, 1},
+        {u"\u0100x", u"x", 1, 0, 1},  // 0x0100 does not end the string
+        {u"ab\uFFFFc", u"\uFFFF", 2, 0, 2},
+        {u"\uFFFF\uFFFFz", u"\uFFFF", 0, 2, 0},
+        {u"aaab", u"a", 0, 3, 0},
+        {u"xyz", u"abc", 3, 0, 3},
+        // Long sets take the bitmap path: neighbours of members stay out.
+        {u"\u4E2C\u4E2E\u4E2Dq", u"0123456789abcdefghij\u4E2D", 2, 0, 2},
+        {u"\u0061\u0062\u4E2D\u0141", u"0123456789abcdefghij\u4E2D\u0141", 0, 4, 0},
+    };
     for (const auto& r : rows) {
         Str16 s(r.str), set(r.set);
         char16* p = char16_wcspbrk(s, set);
@@ -54,8 +59,8 @@ TEST(Span, AgreesWithGlibcOnRandomText) {
     std::mt19937 rng(12345);
     // Few distinct values so that members are common; values spread over all
     // 16 bits including 0xFFFF and low-byte twins.
-    const char16 alphabet[] = {1, 'a', 'b', 0x0061 + 0x100, 0x00FF, 0x0100, 0xD800, 0xDFFF, 0xFFFF, 0xFFFE,
-                               0x4E2D, 0x7FFF, 0x8000};
+    const char16 alphabet[] = {1,      'a',    'b',    0x0061 + 0x100, 0x00FF, 0x0100, 0xD800,
+                               0xDFFF, 0xFFFF, 0xFFFE, 0x4E2D,         0x7FFF, 0x8000};
     std::uniform_int_distribution<size_t> pick(0, sizeof alphabet / sizeof *alphabet - 1);
     for (int iter = 0; iter < 20000; ++iter) {
         const size_t str_len = rng() % 40, set_len = rng() % 40;
@@ -145,15 +150,18 @@ TEST(Tokenize, ConcurrentCallers) {
                 Str16 s(text), d(delims);
                 char16* saved = nullptr;
                 int n = 0;
-                for (char16* tok = char16_wcstok(s, d, &saved); tok; tok = char16_wcstok(nullptr, d, &saved)) ++n;
-                if (round == 0) counts[t] = n;
-                else if (n != counts[t]) counts[t] = -1;
+                for (char16* tok = char16_wcstok(s, d, &saved); tok; tok = char16_wcstok(nullptr, d, &saved))
+                    ++n;
+                if (round == 0)
+                    counts[t] = n;
+                else if (n != counts[t])
+                    counts[t] = -1;
             }
         });
     for (auto& th : threads) th.join();
     // Thread 0 splits at U+4E00 only, thread 1 at U+4E01 only, others nowhere extra.
-    EXPECT_EQ(counts[0], 3);  // "x" "y" "\u4E01z"
-    EXPECT_EQ(counts[1], 3);  // "x" "y\u4E00" "z"
+    EXPECT_EQ(counts[0], 3);                                   // "x" "y" "\u4E01z"
+    EXPECT_EQ(counts[1], 3);                                   // "x" "y\u4E00" "z"
     for (int t = 2; t < 8; ++t) EXPECT_EQ(counts[t], 2) << t;  // "x" "y\u4E00\u4E01z"
 }
 
