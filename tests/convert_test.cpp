@@ -785,6 +785,29 @@ TEST(SystemEncoding, OtherCodesetsFollowTheLocale) {
     setlocale(LC_ALL, "C");
 }
 
+// Only the plain "C"/"POSIX" locale's ASCII stands for UTF-8: a locale built on
+// the ASCII charmap converts as ASCII.
+TEST(SystemEncoding, AsciiLocaleIsNotUtf8) {
+    const std::string ascii = LocaleDir::Get().Make("en_US", "ANSI_X3.4-1968");
+    if (ascii.empty()) GTEST_SKIP() << "localedef cannot make the test locale here";
+    errno = 4321;
+    InLocale(ascii, [] {
+        ASSERT_STREQ(nl_langinfo(CODESET), "ANSI_X3.4-1968");
+        MbResult m = Mbstowcs("abc", 8);
+        EXPECT_EQ(m.returned, 3);
+        EXPECT_EQ(m.text, u"abc");
+        EXPECT_TRUE(Mbstowcs("ab\xC3\xA9", 8).untouched);
+        const WcsResult w = Wcstombs(u"ab\u00E9", 8);
+        EXPECT_EQ(w.returned, kFailed);
+        EXPECT_EQ(w.text, "ab");
+        char unit[4];
+        EXPECT_EQ(char16_wctomb(unit, 'A'), 1);
+        EXPECT_EQ(char16_wctomb(unit, 0x00E9), -1);
+        EXPECT_STREQ(unit, "");
+    });
+    EXPECT_EQ(errno, 4321);
+}
+
 // Threads in different locales convert at the same time; each sees its own
 // codeset.
 TEST(SystemEncoding, ThreadsInDifferentLocales) {

@@ -417,13 +417,28 @@ inline bool Equal(const char* a, const char* b) {
     return false;
 }
 
-bool IsUtf8OrAscii(const char* codeset) {
-    // The names glibc gives, then other spellings.
-    if (Equal(codeset, "UTF-8") || Equal(codeset, "ANSI_X3.4-1968")) return true;
-    static const char* const kNames[] = {"UTF-8", "UTF8", "ASCII", "US-ASCII", "ANSI_X3.4-1968"};
+bool IsUtf8(const char* codeset) {
+    // The name glibc gives, then other spellings.
+    return Equal(codeset, "UTF-8") || strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0;
+}
+
+bool IsAscii(const char* codeset) {
+    static const char* const kNames[] = {"ANSI_X3.4-1968", "ASCII", "US-ASCII"};
     for (const char* name : kNames)
         if (strcasecmp(codeset, name) == 0) return true;
     return false;
+}
+
+// Whether the calling thread's character classes are the plain "C"/"POSIX"
+// locale's. Only that locale's ASCII is taken as UTF-8: a locale built on an
+// ASCII charmap keeps its codeset.
+bool InCLocale() {
+#if defined(_NL_LOCALE_NAME)
+    const char* name = nl_langinfo(_NL_LOCALE_NAME(LC_CTYPE));
+    return Equal(name, "C") || Equal(name, "POSIX");
+#else
+    return true;
+#endif
 }
 
 }  // namespace
@@ -439,7 +454,7 @@ Encoding GetSystemEncoding() {
     encoding.id = EncodingId::kUtf8;
     encoding.codeset[0] = 0;
     const char* codeset = nl_langinfo(CODESET);
-    if (codeset == kCCodeset || IsUtf8OrAscii(codeset)) return encoding;
+    if (codeset == kCCodeset || IsUtf8(codeset) || (IsAscii(codeset) && InCLocale())) return encoding;
     encoding.id = EncodingId::kCodeset;
     // A name too long for the record is no codeset of this C library; the
     // empty name makes every conversion in it fail.
