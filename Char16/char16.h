@@ -219,12 +219,13 @@ CHAR16_API const char16* char16_literal(const char16* s);
 /* Joins the pieces, each up to its own NUL, unit for unit; null pieces are
  * skipped. Every call returns a new string that stays valid until the process
  * ends (never free it). Throws std::bad_alloc when memory runs out. */
-CHAR16_API const char16* char16_literalcombine(
-    const char16* p1, const char16* p2 = nullptr, const char16* p3 = nullptr, const char16* p4 = nullptr,
-    const char16* p5 = nullptr, const char16* p6 = nullptr, const char16* p7 = nullptr,
-    const char16* p8 = nullptr, const char16* p9 = nullptr, const char16* p10 = nullptr,
-    const char16* p11 = nullptr, const char16* p12 = nullptr, const char16* p13 = nullptr,
-    const char16* p14 = nullptr);
+CHAR16_API const char16* char16_literalcombine(const char16* p1, const char16* p2 = nullptr,
+                                               const char16* p3 = nullptr, const char16* p4 = nullptr,
+                                               const char16* p5 = nullptr, const char16* p6 = nullptr,
+                                               const char16* p7 = nullptr, const char16* p8 = nullptr,
+                                               const char16* p9 = nullptr, const char16* p10 = nullptr,
+                                               const char16* p11 = nullptr, const char16* p12 = nullptr,
+                                               const char16* p13 = nullptr, const char16* p14 = nullptr);
 
 /* Names 16-bit literals as u"...": the same units, handed to the exported
  * function. */
