@@ -34,14 +34,18 @@ CHAR16_INLINE int char16_isclass(uint32_t unit, unsigned mask) {
 CHAR16_INLINE int char16_isalpha(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_ALPHA); }
 CHAR16_INLINE int char16_isblank(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_BLANK); }
 CHAR16_INLINE int char16_iscntrl(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_CNTRL); }
-CHAR16_INLINE int char16_isdigit(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_DIGIT); }
 CHAR16_INLINE int char16_isgraph(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_GRAPH); }
 CHAR16_INLINE int char16_islower(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_LOWER); }
 CHAR16_INLINE int char16_isprint(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_PRINT); }
 CHAR16_INLINE int char16_ispunct(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_PUNCT); }
-CHAR16_INLINE int char16_isspace(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_SPACE); }
 CHAR16_INLINE int char16_isupper(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_UPPER); }
 CHAR16_INLINE int char16_isxdigit(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_XDIGIT); }
+
+/* The parsers' two tests, in every digit loop: the digit bit is set for exactly
+ * '0'-'9' and the space bit for exactly 0x09-0x0D and 0x20, so a compare does
+ * what the table read does (tests/ctype_test.cpp checks every unit). */
+CHAR16_INLINE int char16_isdigit(uint32_t u) { return u - '0' < 10; }
+CHAR16_INLINE int char16_isspace(uint32_t u) { return u == ' ' || u - 0x09 < 5; }
 
 CHAR16_INLINE uint32_t char16_toupper(uint32_t unit) { return unit <= 0x7F ? __wupper_mapC[unit] : unit; }
 CHAR16_INLINE uint32_t char16_tolower(uint32_t unit) { return unit <= 0x7F ? __wlower_mapC[unit] : unit; }

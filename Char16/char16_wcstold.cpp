@@ -16,6 +16,7 @@
 // midpoint while the shortcut stays 2^-73 away. Anything closer, and every
 // result outside the normal range, takes the engine's path.
 #include <Char16/char16.h>
+#include <Char16/char16_ctype_inline.h>
 
 #include <cerrno>
 #include <cfloat>
@@ -26,8 +27,6 @@
 
 namespace {
 
-using char16_internal::IsDigitUnit;
-using char16_internal::IsSpaceUnit;
 using char16_internal::ProcSource;
 using char16_internal::StringSource;
 
@@ -74,7 +73,7 @@ bool ScanNumber(int32_t max_width, Source& in, Gathered& g, uint32_t& consumed, 
     };
     [&] {
         if (width == 0) return;
-        while (IsSpaceUnit(unit)) {
+        while (char16_isspace(unit)) {
             ++spaces;
             unit = in.Get();
         }
@@ -84,22 +83,22 @@ bool ScanNumber(int32_t max_width, Source& in, Gathered& g, uint32_t& consumed, 
         }
         if (unit == '.') {
             // A point first needs a digit after it.
-            if (!next() || !IsDigitUnit(unit)) return;
+            if (!next() || !char16_isdigit(unit)) return;
         } else {
-            if (!IsDigitUnit(unit)) return;
+            if (!char16_isdigit(unit)) return;
             complete = true;
             while (unit == '0')  // leading zeros of the integer part
                 if (!next()) return;
-            while (IsDigitUnit(unit) && g.count < kWordDigits) {
+            while (char16_isdigit(unit) && g.count < kWordDigits) {
                 g.head = g.head * 10 + (unit - '0');
                 ++g.count;
                 if (!next()) return;
             }
-            if (IsDigitUnit(unit)) {
+            if (char16_isdigit(unit)) {
                 g.last = static_cast<int>(unit - '0');
                 g.count = kMaxDigits;
                 if (!next()) return;
-                while (IsDigitUnit(unit)) {  // cut, each one a power of ten
+                while (char16_isdigit(unit)) {  // cut, each one a power of ten
                     ++g.shift;
                     if (!next()) return;
                 }
@@ -116,19 +115,19 @@ bool ScanNumber(int32_t max_width, Source& in, Gathered& g, uint32_t& consumed, 
                 if (!next()) return;
             }
         }
-        while (IsDigitUnit(unit) && g.count < kWordDigits) {
+        while (char16_isdigit(unit) && g.count < kWordDigits) {
             g.head = g.head * 10 + (unit - '0');
             ++g.count;
             --g.shift;
             if (!next()) return;
         }
-        if (IsDigitUnit(unit) && g.count == kWordDigits) {
+        if (char16_isdigit(unit) && g.count == kWordDigits) {
             g.last = static_cast<int>(unit - '0');
             g.count = kMaxDigits;
             --g.shift;
             if (!next()) return;
         }
-        while (IsDigitUnit(unit))  // cut
+        while (char16_isdigit(unit))  // cut
             if (!next()) return;
     exponent:
         if (unit != 'e' && unit != 'E') return;
@@ -138,12 +137,12 @@ bool ScanNumber(int32_t max_width, Source& in, Gathered& g, uint32_t& consumed, 
             g.exponent_negative = unit == '-';
             if (!next()) return;
         }
-        if (!IsDigitUnit(unit)) return;
+        if (!char16_isdigit(unit)) return;
         complete = true;
         do {
             if (g.exponent < kExponentCap) g.exponent = g.exponent * 10 + (unit - '0');
             if (!next()) return;
-        } while (IsDigitUnit(unit));
+        } while (char16_isdigit(unit));
     }();
     in.Unget(unit);
     return complete;

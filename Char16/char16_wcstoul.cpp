@@ -7,6 +7,7 @@
 // (width used up, end of input) is a test after every unit read. Success is
 // having consumed a digit or the leading zero.
 #include <Char16/char16.h>
+#include <Char16/char16_ctype_inline.h>
 
 #include <cerrno>
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-using char16_internal::IsSpaceUnit;
 using char16_internal::ProcSource;
 using char16_internal::StringSource;
 
@@ -76,7 +76,7 @@ UInt ScanInteger(int32_t base_arg, int32_t max_width, Source& in, int32_t* chars
     };
     [&] {
         if (unit == CHAR16_EOF) return;
-        while (IsSpaceUnit(unit))
+        while (char16_isspace(unit))
             if (!next()) return;
         if (unit == '+' || unit == '-') {
             *negative = unit == '-';
@@ -139,7 +139,7 @@ UInt ScanInteger(int32_t base_arg, int32_t max_width, Source& in, int32_t* chars
 uint32_t ScanString(const char16* str, int32_t base, int32_t* scanned, int32_t* negative, int32_t* overflow) {
     if (base == 10) {
         const char16* p = str;
-        while (IsSpaceUnit(*p)) ++p;
+        while (char16_isspace(*p)) ++p;
         const bool minus = *p == '-';
         if (minus || *p == '+') ++p;
         uint32_t digit = *p - '0';
@@ -149,21 +149,17 @@ uint32_t ScanString(const char16* str, int32_t base, int32_t* scanned, int32_t* 
             *overflow = 0;
             return 0;
         }
-        uint64_t value = 0;
+        uint32_t value = 0;
         bool wrapped = false;
         do {
-            value = value * 10 + digit;
-            if (value > 0xFFFFFFFFu) {
-                wrapped = true;
-                value &= 0xFFFFFFFFu;
-            }
+            Accumulate(value, 10, digit, wrapped);
             digit = *++p - '0';
         } while (digit < 10);
         if (p - str <= 0x7FFFFFFF) {
             *scanned = static_cast<int32_t>(p - str);
             *negative = minus;
             *overflow = wrapped;
-            return static_cast<uint32_t>(value);
+            return value;
         }
     }
     StringSource in(str);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "decimal_model.h"
+#include "test_util.h"
 
 namespace {
 
@@ -61,16 +62,6 @@ std::string Digits(const DecimalRecord& r) {
     return std::string(reinterpret_cast<const char*>(r.digits), r.length);
 }
 
-uint64_t Bits(double v) {
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-double FromBits(uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
 
 // ---- Arithmetic -------------------------------------------------------------
 

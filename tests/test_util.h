@@ -43,4 +43,16 @@ inline std::u16string U16(const char16* s) {
     return out;
 }
 
+// A double's bit pattern and back, for bit-for-bit comparisons.
+inline uint64_t Bits(double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+inline double FromBits(uint64_t b) {
+    double d;
+    std::memcpy(&d, &b, sizeof d);
+    return d;
+}
+
 #endif  // CHAR16_TESTS_TEST_UTIL_H

@@ -48,14 +48,6 @@ private:
     bool at_end_ = false;
 };
 
-// The class tests the parsers need, written out: the space bit of the ASCII
-// class table is set for exactly 0x09-0x0D and 0x20, the digit bit for
-// exactly '0'-'9' (tests/wcstoul_test.cpp checks both against the table). The
-// range is part of the test: a reader may hand over any 32-bit value, and no
-// unit above 0x7F has a class.
-inline bool IsSpaceUnit(uint32_t unit) { return unit == ' ' || unit - 0x09 < 5; }
-inline bool IsDigitUnit(uint32_t unit) { return unit - '0' < 10; }
-
 }  // namespace char16_internal
 
 #endif  // CHAR16_INTERNAL_CHAR16_READER_H
