@@ -7,19 +7,13 @@
 
 #include "platform/string_service.h"
 
+using char16_platform::CapacityBytes;
 using char16_platform::String;
-
-namespace {
-
-// Bytes of `count` units of `width` bytes, saturated: a huge capacity means
-// "enough".
-size_t Bytes(size_t count, size_t width) { return count > SIZE_MAX / width ? SIZE_MAX : count * width; }
-
-}  // namespace
 
 extern "C" CHAR16_API void char16_convertfromchar8(char16* dest, const char* src, size_t capacity) {
     const String text = String::WithCString(src, char16_platform::kUtf8);
-    const size_t written = text.GetBytes(char16_platform::kUtf16, dest, Bytes(capacity, sizeof(char16)));
+    const size_t written =
+        text.GetBytes(char16_platform::kUtf16, dest, CapacityBytes(capacity, sizeof(char16)));
     dest[written / sizeof(char16)] = 0;
 }
 
@@ -30,6 +24,7 @@ extern "C" CHAR16_API void char16_converttochar8(const char16* src, char* dest, 
 
 extern "C" CHAR16_API void char16_converttochar32(const char16* src, uint32_t* dest, size_t capacity) {
     const String text = String::WithCharacters(src);
-    const size_t written = text.GetBytes(char16_platform::kUtf32, dest, Bytes(capacity, sizeof(uint32_t)));
+    const size_t written =
+        text.GetBytes(char16_platform::kUtf32, dest, CapacityBytes(capacity, sizeof(uint32_t)));
     dest[written / sizeof(uint32_t)] = 0;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/string_service.h"
 
+using char16_platform::CapacityBytes;
 using char16_platform::Encoding;
 using char16_platform::GetSystemEncoding;
 using char16_platform::String;
@@ -13,11 +14,6 @@ using char16_platform::String;
 namespace {
 
 constexpr size_t kFailed = static_cast<size_t>(-1);
-
-// Bytes of `units` 16-bit units, saturated: a huge capacity means "enough".
-size_t UnitBytes(size_t units) {
-    return units > SIZE_MAX / sizeof(char16) ? SIZE_MAX : units * sizeof(char16);
-}
 
 }  // namespace
 
@@ -28,7 +24,9 @@ extern "C" CHAR16_API int32_t char16_mbstowcs(char16* dest, const char* src, siz
     const Encoding system = GetSystemEncoding();
     const String text = String::WithCString(src, system);
     if (!text.IsValid()) return 0;
-    const size_t stored = text.GetBytes(char16_platform::kUtf16, dest, UnitBytes(capacity)) / sizeof(char16);
+    const size_t stored =
+        text.GetBytes(char16_platform::kUtf16, dest, CapacityBytes(capacity, sizeof(char16))) /
+        sizeof(char16);
     dest[stored] = 0;
     return static_cast<int32_t>(stored);
 }

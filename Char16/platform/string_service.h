@@ -34,6 +34,12 @@ inline constexpr Encoding kUtf8 = {EncodingId::kUtf8, {}};
 inline constexpr Encoding kUtf16 = {EncodingId::kUtf16, {}};
 inline constexpr Encoding kUtf32 = {EncodingId::kUtf32, {}};
 
+// Bytes of `count` units of `width` bytes, for capacities given in units;
+// saturated, so a huge capacity means "enough" instead of wrapping.
+constexpr size_t CapacityBytes(size_t count, size_t width) {
+    return count > SIZE_MAX / width ? SIZE_MAX : count * width;
+}
+
 // The system 8-bit encoding: the current locale's codeset, looked up on every
 // call (a setlocale or uselocale takes effect at once). The "C"/"POSIX"
 // locale, whose codeset is ASCII, is taken as UTF-8.
