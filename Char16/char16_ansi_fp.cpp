@@ -8,7 +8,7 @@
 // and nothing calls the C math library (no errno to leak): the tables are
 // computed by the compiler or checked against exact arithmetic by the tests.
 #include <Char16/char16.h>
-#include <Char16/internal/decimal.h>
+#include "internal/decimal.h"
 
 #include <cfloat>
 #include <cstring>
@@ -505,7 +505,7 @@ void __num2dec_internal(DecimalRecord* result, double x) {
 
 // ---- Double to decimal record ---------------------------------------------------
 
-extern "C" void __num2dec(const DecimalForm* form, double x, DecimalRecord* result) {
+void char16_internal::Num2Dec(const DecimalForm* form, double x, DecimalRecord* result) {
     Wide w;
     FromDouble(x, &w);
     result->sign = w.sign;
@@ -749,7 +749,7 @@ constexpr u128 kMargin = u128{1} << 44;
 
 }  // namespace
 
-extern "C" double __dec2num(const DecimalRecord* record) {
+double char16_internal::Dec2Num(const DecimalRecord* record) {
     const uint64_t sign = static_cast<uint64_t>(record->sign != 0) << 63;
     const uint64_t infinity = sign | uint64_t{0x7FF} << 52;
     const int32_t length = record->length > kMaxDigits ? kMaxDigits : record->length;
@@ -794,4 +794,12 @@ extern "C" double __dec2num(const DecimalRecord* record) {
         if (up ? rem > half + kMargin : rem + 4 + kMargin <= half) return FromBits(sign | bits);
     }
     return FromBits(sign | Bits(Correct(x, candidate)));
+}
+
+extern "C" CHAR16_API void __num2dec(const DecimalForm* form, double x, DecimalRecord* result) {
+    char16_internal::Num2Dec(form, x, result);
+}
+
+extern "C" CHAR16_API double __dec2num(const DecimalRecord* record) {
+    return char16_internal::Dec2Num(record);
 }

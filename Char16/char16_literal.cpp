@@ -1,27 +1,14 @@
-// Literals: the identity wrapper for 16-bit constant texts, the process-wide
-// cache of 16-bit copies of 8-bit literals, and the joining of pieces into a
-// string that lives until the process ends.
+// Literals: the identity wrapper for 16-bit constant texts and the joining of
+// pieces into a string that lives until the process ends.
 #include <Char16/char16.h>
 
-#include "internal/literal_map.h"
+#include "internal/literal.h"
 #include "internal/unit_length.h"
 
 namespace {
 
 using char16_internal::AllocatePersistentUnits;
-using char16_internal::LiteralMap;
 using char16_internal::UnitLength;
-
-// Never destroyed: a copy handed out stays valid for the whole process, and a
-// call made from another object's exit-time destructor still finds the map.
-LiteralMap& GetGlobalLiteralMap() {
-    static LiteralMap* const gInstance = new LiteralMap;
-    return *gInstance;
-}
-
-// The 16-bit copy of an 8-bit literal, one per address for the life of the
-// process. `text` must stay valid and unchanged while the process runs.
-[[maybe_unused]] const char16* char16_literal(const char* text) { return GetGlobalLiteralMap().Get(text); }
 
 // Appends the units of `piece` before its NUL at `out`; a null piece adds
 // nothing. Returns the new end.
@@ -33,7 +20,7 @@ char16* StringConcat(char16* out, const char16* piece) {
 
 }  // namespace
 
-extern "C" CHAR16_API const char16* char16_literal(const char16* s) { return s; }
+extern "C" CHAR16_API const char16* char16_literal(const char16* s) { return char16_internal::Literal(s); }
 
 // The pieces are joined unit for unit: the result is exact for every unit.
 CHAR16_API const char16* char16_literalcombine(const char16* p1, const char16* p2, const char16* p3,

@@ -5,6 +5,8 @@
 // comma into the numbers.
 #include <Char16/char16_locale.h>
 
+#include "internal/literal.h"
+
 namespace {
 
 // Indexed as libstdc++'s narrow atoms: signs, hex prefix letters, digits.
@@ -40,8 +42,8 @@ __numpunct_cache<unsigned short>::__numpunct_cache(size_t refs)
       _M_decimal_point('.'),
       _M_thousands_sep(','),
       _M_allocated(false) {
-    const char16* out = char16_literal(kAtomsOut);
-    const char16* in = char16_literal(kAtomsIn);
+    const char16* out = char16_internal::Literal(kAtomsOut);
+    const char16* in = char16_internal::Literal(kAtomsIn);
     for (int i = 0; i < __num_base::_S_oend; ++i) _M_atoms_out[i] = out[i];
     for (int i = 0; i < __num_base::_S_iend; ++i) _M_atoms_in[i] = in[i];
 }

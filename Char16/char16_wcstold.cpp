@@ -24,6 +24,8 @@
 #include <cstring>
 
 #include "internal/char16_reader.h"
+#include "internal/decimal.h"
+#include "internal/parsers.h"
 
 namespace {
 
@@ -306,7 +308,7 @@ double Convert(const Gathered& g, int32_t* overflow) {
     // The engine leaves errno alone by contract; the save makes that a
     // property of this door too, whatever libm does underneath.
     const int saved_errno = errno;
-    r = __dec2num(&record);
+    r = char16_internal::Dec2Num(&record);
     errno = saved_errno;
     if (r != 0 && r < DBL_MIN) {  // subnormal results are range errors
         *overflow = 1;
@@ -332,15 +334,20 @@ double Parse(int32_t max_width, Source& in, int32_t* chars_scanned, int32_t* ove
 
 }  // namespace
 
-extern "C" {
-
-long double __wcstold(int32_t max_width, ReadProc read_proc, void* read_context, int32_t* chars_scanned,
-                      int32_t* overflow) {
+long double char16_internal::WcsToLd(int32_t max_width, ReadProc read_proc, void* read_context,
+                                     int32_t* chars_scanned, int32_t* overflow) {
     ProcSource in(read_proc, read_context);
     return Parse(max_width, in, chars_scanned, overflow);
 }
 
-double char16_wcstod(const char16* str, char16** endptr) {
+extern "C" {
+
+CHAR16_API long double __wcstold(int32_t max_width, ReadProc read_proc, void* read_context,
+                                 int32_t* chars_scanned, int32_t* overflow) {
+    return char16_internal::WcsToLd(max_width, read_proc, read_context, chars_scanned, overflow);
+}
+
+CHAR16_API double char16_wcstod(const char16* str, char16** endptr) {
     StringSource in(str);
     int32_t scanned, overflow;
     const double value = Parse(0x7FFFFFFF, in, &scanned, &overflow);

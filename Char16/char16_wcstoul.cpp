@@ -12,14 +12,16 @@
 #include <cerrno>
 
 #include "internal/char16_reader.h"
+#include "internal/parsers.h"
 
 namespace {
 
 using char16_internal::ProcSource;
 using char16_internal::StringSource;
 
-// Digit values from the class and case tables: the digit bit gives unit -
-// '0', the letter bit the upper-case mapping - 55; 99 marks no digit.
+// Digit values of the ASCII units, built from the ranges '0'-'9', 'A'-'Z' and
+// 'a'-'z' (letters count from 10); 99 marks no digit. Units from 0x80 up are
+// never digits.
 struct DigitTable {
     unsigned char value[128];
     constexpr DigitTable() : value() {
@@ -168,9 +170,7 @@ uint32_t ScanString(const char16* str, int32_t base, int32_t* scanned, int32_t* 
 
 }  // namespace
 
-extern "C" {
-
-uint32_t __wStringRead(void* context, uint32_t unit, int32_t action) {
+uint32_t char16_internal::StringRead(void* context, uint32_t unit, int32_t action) {
     StringReadContext* c = static_cast<StringReadContext*>(context);
     switch (action) {
         case ReadGet:
@@ -194,19 +194,21 @@ uint32_t __wStringRead(void* context, uint32_t unit, int32_t action) {
     }
 }
 
-uint32_t __wcstoul(int32_t base, int32_t max_width, ReadProc read_proc, void* read_context,
-                   int32_t* chars_scanned, int32_t* negative, int32_t* overflow) {
+uint32_t char16_internal::WcsToUl(int32_t base, int32_t max_width, ReadProc read_proc, void* read_context,
+                                  int32_t* chars_scanned, int32_t* negative, int32_t* overflow) {
     ProcSource in(read_proc, read_context);
     return ScanInteger<uint32_t>(base, max_width, in, chars_scanned, negative, overflow);
 }
 
-uint64_t __wcstoull(int32_t base, int32_t max_width, ReadProc read_proc, void* read_context,
-                    int32_t* chars_scanned, int32_t* negative, int32_t* overflow) {
+uint64_t char16_internal::WcsToUll(int32_t base, int32_t max_width, ReadProc read_proc, void* read_context,
+                                   int32_t* chars_scanned, int32_t* negative, int32_t* overflow) {
     ProcSource in(read_proc, read_context);
     return ScanInteger<uint64_t>(base, max_width, in, chars_scanned, negative, overflow);
 }
 
-int32_t char16_wcstol(const char16* str, char16** endptr, int32_t base) {
+namespace {
+
+int32_t WcsToL(const char16* str, char16** endptr, int32_t base) {
     int32_t scanned, negative, overflow;
     const uint32_t value = ScanString(str, base, &scanned, &negative, &overflow);
     if (endptr != nullptr) *endptr = const_cast<char16*>(str) + scanned;
@@ -217,7 +219,31 @@ int32_t char16_wcstol(const char16* str, char16** endptr, int32_t base) {
     return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-uint32_t char16_wcstoul(const char16* str, char16** endptr, int32_t base) {
+}  // namespace
+
+extern "C" {
+
+CHAR16_API uint32_t __wStringRead(void* context, uint32_t unit, int32_t action) {
+    return char16_internal::StringRead(context, unit, action);
+}
+
+CHAR16_API uint32_t __wcstoul(int32_t base, int32_t max_width, ReadProc read_proc, void* read_context,
+                              int32_t* chars_scanned, int32_t* negative, int32_t* overflow) {
+    return char16_internal::WcsToUl(base, max_width, read_proc, read_context, chars_scanned, negative,
+                                    overflow);
+}
+
+CHAR16_API uint64_t __wcstoull(int32_t base, int32_t max_width, ReadProc read_proc, void* read_context,
+                               int32_t* chars_scanned, int32_t* negative, int32_t* overflow) {
+    return char16_internal::WcsToUll(base, max_width, read_proc, read_context, chars_scanned, negative,
+                                     overflow);
+}
+
+CHAR16_API int32_t char16_wcstol(const char16* str, char16** endptr, int32_t base) {
+    return WcsToL(str, endptr, base);
+}
+
+CHAR16_API uint32_t char16_wcstoul(const char16* str, char16** endptr, int32_t base) {
     int32_t scanned, negative, overflow;
     const uint32_t value = ScanString(str, base, &scanned, &negative, &overflow);
     if (endptr != nullptr) *endptr = const_cast<char16*>(str) + scanned;
@@ -228,6 +254,6 @@ uint32_t char16_wcstoul(const char16* str, char16** endptr, int32_t base) {
     return negative ? 0u - value : value;
 }
 
-int32_t char16_wtol(const char16* str) { return char16_wcstol(str, nullptr, 10); }
+CHAR16_API int32_t char16_wtol(const char16* str) { return WcsToL(str, nullptr, 10); }
 
 }  // extern "C"

@@ -7,8 +7,8 @@ jobs=$(nproc)
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 for variant in release asan; do
-  flags=()
-  [[ $variant == asan ]] && flags=(-DCHAR16_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  flags=(-DCHAR16_WERROR="${CHAR16_WERROR:-OFF}")
+  [[ $variant == asan ]] && flags+=(-DCHAR16_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
   echo "== $variant build"
   cmake -S . -B "build-$variant" "${generator[@]}" "${flags[@]}" >/dev/null
   cmake --build "build-$variant" -j "$jobs"

@@ -250,7 +250,7 @@ inline void Num2Dec(const DecimalForm* form, double x, DecimalRecord* result) {
         result->length = static_cast<uint8_t>(n);
     }
     result->exponent = static_cast<int16_t>(exponent - result->length + 1);
-    for (int i = 0; i < result->length; ++i)
+    for (int i = 0; i < result->length && i < 32; ++i)
         result->digits[i] = static_cast<unsigned char>(result->digits[i] + '0');
 }
 
@@ -271,7 +271,7 @@ inline double Dec2Num(const DecimalRecord* record) {
     DecimalRecord X{};
     X.length = record->length;
     X.exponent = static_cast<int16_t>(E);
-    for (int i = 0; i < record->length; ++i)
+    for (int i = 0; i < record->length && i < 32; ++i)
         X.digits[i] = static_cast<unsigned char>(record->digits[i] - '0');
     DecimalRecord threshold;
     LoadDigits(&threshold, "179769313486231580793728714053034151", 308);

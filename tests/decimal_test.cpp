@@ -2,8 +2,8 @@
 // Documented cases; glibc's printf and strtod as oracles where the engine
 // must agree with correct rounding; and a digit-by-digit model of the
 // engine's own rules (decimal_model.h) for the digits where it must not.
+#include "internal/decimal.h"
 #include <Char16/char16.h>
-#include <Char16/internal/decimal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,7 +29,7 @@ namespace {
 DecimalRecord Working(const char* digits, int exponent) {
     DecimalRecord r{};
     r.exponent = static_cast<int16_t>(exponent);
-    r.length = static_cast<uint8_t>(std::strlen(digits));
+    r.length = static_cast<uint8_t>(std::min<size_t>(std::strlen(digits), sizeof r.digits));
     for (int i = 0; i < r.length; ++i) r.digits[i] = static_cast<unsigned char>(digits[i] - '0');
     return r;
 }
@@ -45,7 +45,7 @@ DecimalRecord Public(const char* digits, int exponent, int sign = 0) {
     DecimalRecord r{};
     r.sign = static_cast<uint8_t>(sign);
     r.exponent = static_cast<int16_t>(exponent);
-    r.length = static_cast<uint8_t>(std::strlen(digits));
+    r.length = static_cast<uint8_t>(std::min<size_t>(std::strlen(digits), sizeof r.digits));
     std::memcpy(r.digits, digits, r.length);
     return r;
 }
@@ -61,7 +61,6 @@ DecimalRecord Num2Dec(double x, int digit_count) {
 std::string Digits(const DecimalRecord& r) {
     return std::string(reinterpret_cast<const char*>(r.digits), r.length);
 }
-
 
 // ---- Arithmetic -------------------------------------------------------------
 

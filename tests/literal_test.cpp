@@ -1,8 +1,5 @@
-// Literals: the identity wrapper, the address-keyed cache of 8-bit literals
-// (through the engine the library's cache is built on) and the joining of
-// pieces.
+// Literals: the identity wrapper and the joining of pieces.
 #include <Char16/char16.h>
-#include <Char16/internal/literal_map.h>
 
 #include <algorithm>
 #include <random>
@@ -16,85 +13,12 @@
 
 namespace {
 
-using char16_internal::LiteralMap;
-
 TEST(Literal, ReturnsItsArgument) {
     static const char16 text[] = {'h', 'i', 0};
     EXPECT_EQ(char16_literal(text), text);
     EXPECT_EQ(char16_literal(static_cast<const char16*>(nullptr)), nullptr);
     const char16_t* u = u"INF";
     EXPECT_EQ(static_cast<const void*>(char16_literal(u)), static_cast<const void*>(u));
-}
-
-TEST(LiteralMap, OneCopyPerAddressWidenedAsSignedBytes) {
-    LiteralMap map;
-    static const char a[] = "A\xE9z", b[] = "A\xE9z", empty[] = "";
-    const char16* first = map.Get(a);
-    EXPECT_EQ(U16(first), (std::u16string{u'A', char16_t(0xFFE9), u'z'}));
-    EXPECT_EQ(map.Get(a), first);
-
-    const char16* other = map.Get(b);  // equal text, another address
-    EXPECT_NE(other, first);
-    EXPECT_EQ(U16(other), U16(first));
-
-    const char16* e = map.Get(empty);
-    EXPECT_EQ(e[0], 0);
-    EXPECT_EQ(map.size(), 3u);
-}
-
-// Every byte value widens as the ctype facet's widen does.
-TEST(LiteralMap, EveryByteValue) {
-    LiteralMap map;
-    std::string all;
-    for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
-    const char16* copy = map.Get(all.c_str());
-    for (int b = 1; b < 256; ++b) EXPECT_EQ(copy[b - 1], b < 0x80 ? b : 0xFF00 | b) << b;
-    EXPECT_EQ(copy[255], 0);
-}
-
-// Growth through the prime list (193, 389, 769) keeps every earlier answer.
-TEST(LiteralMap, GrowthKeepsEveryAnswer) {
-    LiteralMap map;
-    std::vector<std::string> texts;
-    for (int i = 0; i < 800; ++i) texts.push_back("text" + std::to_string(i % 7));  // many equal texts
-    std::vector<const char16*> answers;
-    const struct {
-        size_t entries, buckets;
-    } steps[] = {{193, 193}, {194, 389}, {389, 389}, {390, 769}, {769, 769}, {770, 1543}};
-    size_t done = 0;
-    for (const auto& step : steps) {
-        for (; done < step.entries; ++done) answers.push_back(map.Get(texts[done].c_str()));
-        EXPECT_EQ(map.size(), step.entries);
-        EXPECT_EQ(map.bucket_count(), step.buckets) << step.entries << " entries";
-        for (size_t i = 0; i < done; ++i) ASSERT_EQ(map.Get(texts[i].c_str()), answers[i]) << i;
-    }
-    std::sort(answers.begin(), answers.end());
-    EXPECT_EQ(std::adjacent_find(answers.begin(), answers.end()), answers.end());
-}
-
-// Threads racing to register the same addresses, across growth, all get the
-// same copy for an address.
-TEST(LiteralMap, ConcurrentCallersAgree) {
-    LiteralMap map;
-    std::vector<std::string> texts;
-    for (int i = 0; i < 1000; ++i) texts.push_back(std::to_string(i));
-    constexpr int kThreads = 8;
-    std::vector<std::vector<const char16*>> seen(kThreads, std::vector<const char16*>(texts.size()));
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            std::vector<size_t> order(texts.size());
-            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-            std::shuffle(order.begin(), order.end(), std::mt19937(t));
-            for (size_t i : order) seen[t][i] = map.Get(texts[i].c_str());
-        });
-    }
-    for (auto& th : threads) th.join();
-    EXPECT_EQ(map.size(), texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        for (int t = 1; t < kThreads; ++t) ASSERT_EQ(seen[t][i], seen[0][i]) << i;
-        EXPECT_EQ(U16(seen[0][i]), std::u16string(texts[i].begin(), texts[i].end()));
-    }
 }
 
 TEST(LiteralCombine, JoinsUnitsExactly) {

@@ -75,6 +75,15 @@ void __minus_dec(DecimalRecord* result, const DecimalRecord* x, const DecimalRec
 void __two_exp(DecimalRecord* result, int32_t k);
 void __load_digits(DecimalRecord* result, const char* text, int16_t exponent);
 int __compare_dec(const DecimalRecord* a, const DecimalRecord* b);
+namespace char16_internal {
+
+// __num2dec and __dec2num as the library calls them (hidden; the exported
+// names are doors to these).
+void Num2Dec(const DecimalForm* form, double x, DecimalRecord* result);
+double Dec2Num(const DecimalRecord* record);
+
+}  // namespace char16_internal
+
 // Working form of x with up to 32 significant digits; "I"/"N" characters for
 // infinities and NaNs.
 void __num2dec_internal(DecimalRecord* result, double x);
