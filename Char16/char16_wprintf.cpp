@@ -1,0 +1,1009 @@
+// Formatted output: the directive parser, the output engine with its integer,
+// character, string, pointer and count conversions, the floating-point
+// conversions on the decimal engine's digit strings, the string sink and the
+// front ends.
+//
+// The engine makes two passes. The first parses every directive into a list
+// (on the stack for up to kStackEntries directives), which the "^" argument
+// indexes need for the types of the arguments they skip; the output pass then
+// takes each directive from that list instead of parsing it again, unless the
+// directive read a "*" value (the first pass reads those from a copy of the
+// arguments, the output pass from the real cursor). A format with more
+// directives goes on past the list, parsing as it goes; only one that also
+// carries an argument index needs the whole list, and gets it from the heap.
+//
+// The string sink is the only sink the library passes, so the engine runs it
+// inline (a template over the sink); any other WriteProc gets the callback
+// protocol, with padding handed over in blocks rather than unit by unit.
+#include <Char16/char16.h>
+#include <Char16/char16_ctype_inline.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "internal/char16_string.h"
+#include "internal/conversion.h"
+#include "internal/decimal.h"
+#include "internal/format.h"
+#include "internal/literal.h"
+#include "internal/wmem.h"
+
+namespace {
+
+using char16_internal::BoundedLength;
+using char16_internal::FindUnitOrEnd;
+using char16_internal::Literal;
+using char16_internal::UnitLength;
+
+// ---- Directives ------------------------------------------------------------
+
+enum : uint8_t { JustifyLeft = 0, JustifyRight = 1, JustifyZeroFill = 2 };
+enum : uint8_t { SignMinusOnly = 0, SignPlus = 1, SignSpace = 2 };
+enum : uint8_t {
+    LengthNone = 0,
+    LengthChar = 1,        // hh
+    LengthShort = 2,       // h
+    LengthLong = 3,        // l
+    LengthLongLong = 4,    // ll
+    LengthLongDouble = 5,  // L
+    LengthWide = 6,        // l with c or s
+};
+constexpr char16 ConversionInvalid = 0xFFFF;
+
+// Field widths, integer texts with their precision and floating-point
+// precisions stop at 509 units: the integer conversion buffer is 512 (text,
+// sign, "0x" prefix and NUL).
+constexpr int32_t kLimit = 509;
+constexpr size_t kIntegerBuffer = 512;
+
+struct FormatSpec {
+    uint8_t justification;
+    uint8_t sign_option;
+    uint8_t precision_specified;
+    uint8_t alternate_form;
+    uint8_t length_modifier;
+    char16 conversion;
+    int32_t field_width;
+    int32_t precision;
+    int32_t argument_index;
+    // Beyond the directive itself: "p" arrives as "x" but takes a 64-bit
+    // pointer, and a directive that read a "*" must be parsed again on the
+    // real argument cursor.
+    uint8_t pointer;
+    uint8_t star;
+};
+
+// va_list is an array type on this host; wrapped, its address can be handed on.
+struct Arguments {
+    va_list list;
+};
+
+// One decimal digit more, saturating at INT32_MAX: a width, precision or index
+// of any length stays beyond every limit instead of wrapping to a small value.
+inline int32_t Accumulate(int32_t value, char16 digit) {
+    const int32_t d = digit - '0';
+    return value > (INT32_MAX - d) / 10 ? INT32_MAX : value * 10 + d;
+}
+
+// Parses the directive whose "%" is at `directive` into `spec` and returns the
+// position after it. "*" values come from `arguments`; nothing else does.
+const char16* parse_format(const char16* directive, Arguments* arguments, FormatSpec* spec) {
+    const char16* p = directive + 1;
+    spec->precision_specified = 0;
+    spec->alternate_form = 0;
+    spec->length_modifier = LengthNone;
+    spec->field_width = 0;
+    spec->precision = 0;
+    spec->argument_index = -1;
+    spec->pointer = 0;
+    spec->star = 0;
+    spec->justification = JustifyRight;
+    spec->sign_option = SignMinusOnly;
+    if (*p == '%') {
+        spec->conversion = '%';
+        return p + 1;
+    }
+
+    for (;; ++p) {
+        const char16 c = *p;
+        if (c == '-') {
+            spec->justification = JustifyLeft;
+        } else if (c == '0') {
+            if (spec->justification != JustifyLeft) spec->justification = JustifyZeroFill;
+        } else if (c == '+') {
+            spec->sign_option = SignPlus;
+        } else if (c == ' ') {
+            if (spec->sign_option != SignPlus) spec->sign_option = SignSpace;
+        } else if (c == '#') {
+            spec->alternate_form = 1;
+        } else {
+            break;
+        }
+    }
+
+    int32_t width = 0;
+    if (*p == '*') {
+        width = va_arg(arguments->list, int);
+        spec->star = 1;
+        if (width < 0) {
+            spec->justification = JustifyLeft;
+            width = width == INT32_MIN ? INT32_MAX : -width;  // beyond the limit either way
+        }
+        ++p;
+    } else {
+        while (char16_isdigit(*p)) width = Accumulate(width, *p++);
+    }
+    spec->field_width = width;
+    if (width > kLimit) {
+        spec->conversion = ConversionInvalid;
+        return *p == 0 ? p : p + 1;  // the unit after the width is skipped unexamined
+    }
+
+    if (*p == '.') {
+        ++p;
+        if (*p == '*') {
+            spec->precision = va_arg(arguments->list, int);
+            spec->precision_specified = spec->precision >= 0;
+            spec->star = 1;
+            ++p;
+        } else {
+            int32_t precision = 0;
+            while (char16_isdigit(*p)) precision = Accumulate(precision, *p++);
+            spec->precision = precision;
+            spec->precision_specified = 1;
+        }
+    }
+
+    if (*p == 'h') {
+        spec->length_modifier = p[1] == 'h' ? LengthChar : LengthShort;
+        p += p[1] == 'h' ? 2 : 1;
+    } else if (*p == 'l') {
+        spec->length_modifier = p[1] == 'l' ? LengthLongLong : LengthLong;
+        p += p[1] == 'l' ? 2 : 1;
+    } else if (*p == 'L') {
+        spec->length_modifier = LengthLongDouble;
+        ++p;
+    }
+
+    const char16 letter = *p;
+    const uint8_t length = spec->length_modifier;
+    bool valid = true;
+    switch (letter) {
+        case 'd':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+            if (length == LengthLongDouble) spec->length_modifier = LengthLongLong;
+            if (!spec->precision_specified)
+                spec->precision = 1;
+            else if (spec->justification == JustifyZeroFill)
+                spec->justification = JustifyRight;
+            break;
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+            valid = length == LengthNone || length == LengthLong || length == LengthLongDouble;
+            if (!spec->precision_specified)
+                spec->precision = 6;
+            else if (spec->precision == 0 && (letter == 'g' || letter == 'G'))
+                spec->precision = 1;
+            break;
+        case 'f':
+        case 'F':
+            valid = length != LengthShort && length != LengthLongLong;
+            if (!spec->precision_specified) spec->precision = 6;
+            break;
+        case 'c':
+            if (length == LengthLong)
+                spec->length_modifier = LengthWide;
+            else
+                valid = length == LengthNone && !spec->precision_specified;
+            break;
+        case 's':
+            if (length == LengthLong)
+                spec->length_modifier = LengthWide;
+            else
+                valid = length == LengthNone;
+            break;
+        case 'n':
+            if (length == LengthLongDouble) spec->length_modifier = LengthLongLong;
+            break;
+        case 'p':
+            spec->length_modifier = LengthLong;
+            spec->alternate_form = 1;
+            spec->precision = 8;
+            spec->pointer = 1;
+            break;
+        default:
+            valid = false;
+            break;
+    }
+    spec->conversion = !valid ? ConversionInvalid : letter == 'p' ? char16{'x'} : letter;
+    if (letter == 0) return p;  // never past the NUL
+    ++p;
+
+    if (*p == '^' && char16_isdigit(p[1])) {
+        int32_t index = 0;
+        for (++p; char16_isdigit(*p); ++p) index = Accumulate(index, *p);
+        spec->argument_index = index;
+    }
+    return p;
+}
+
+// Fetches and drops the argument `spec` would take, by its type: doubles
+// travel apart from integers and pointers, so each is skipped as what it is.
+void SkipArgument(const FormatSpec& spec, Arguments* arguments) {
+    switch (spec.conversion) {
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+            if (spec.length_modifier == LengthLongDouble)
+                (void)va_arg(arguments->list, long double);
+            else
+                (void)va_arg(arguments->list, double);
+            break;
+        case 'd':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+            if (spec.pointer)
+                (void)va_arg(arguments->list, void*);
+            else if (spec.length_modifier == LengthLongLong)
+                (void)va_arg(arguments->list, long long);
+            else
+                (void)va_arg(arguments->list, int);
+            break;
+        case 'c':
+            (void)va_arg(arguments->list, int);
+            break;
+        case 'n':
+        case 's':
+            (void)va_arg(arguments->list, void*);
+            break;
+        default:  // "%%" and invalid directives take nothing
+            break;
+    }
+}
+
+// ---- Integer text ----------------------------------------------------------
+
+struct DigitPairs {
+    char16 units[200];
+    constexpr DigitPairs() : units() {
+        for (int i = 0; i < 100; ++i) {
+            units[2 * i] = static_cast<char16>('0' + i / 10);
+            units[2 * i + 1] = static_cast<char16>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+template <class U>
+char16* DecimalDigits(U v, char16* p) {
+    while (v >= 100) {
+        const unsigned pair = static_cast<unsigned>(v % 100);
+        v /= 100;
+        p -= 2;
+        std::memcpy(p, kDigitPairs.units + 2 * pair, 2 * sizeof(char16));
+    }
+    if (v >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs.units + 2 * static_cast<unsigned>(v), 2 * sizeof(char16));
+    } else {
+        *--p = static_cast<char16>('0' + static_cast<unsigned>(v));
+    }
+    return p;
+}
+
+// The text of `magnitude` (negated already when `negative`) for `spec`, built
+// backwards from buffer_end with a NUL in its last unit; null when the digits
+// and the precision pass the limit.
+template <class U>
+char16* IntegerText(U magnitude, bool negative, const FormatSpec& spec, char16* buffer_end) {
+    char16* const last = buffer_end - 1;
+    *last = 0;
+    const char16 c = spec.conversion;
+    const bool octal = c == 'o', hex = c == 'x' || c == 'X';
+    const bool hex_prefix = hex && spec.alternate_form;
+    int32_t precision = spec.precision;
+    if (magnitude == 0 && precision == 0 && !(octal && spec.alternate_form)) return last;
+
+    char16* p = last;
+    if (hex) {
+        const char* digits = c == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
+        do {
+            *--p = static_cast<char16>(digits[magnitude & 15]);
+            magnitude >>= 4;
+        } while (magnitude != 0);
+    } else if (octal) {
+        do {
+            *--p = static_cast<char16>('0' + (magnitude & 7));
+            magnitude >>= 3;
+        } while (magnitude != 0);
+        if (spec.alternate_form && *p != '0') *--p = '0';
+    } else {
+        p = DecimalDigits(magnitude, p);
+    }
+    int32_t digits = static_cast<int32_t>(last - p);
+
+    const bool is_signed = c == 'd' || c == 'i';
+    const uint8_t sign_option = is_signed ? spec.sign_option : uint8_t{SignMinusOnly};
+    const bool sign = negative || sign_option != SignMinusOnly;
+    if (spec.justification == JustifyZeroFill) {
+        precision = spec.field_width - (sign ? 1 : 0) - (hex_prefix ? 2 : 0);
+        if (spec.pointer && precision < 8) precision = 8;  // a pointer keeps its eight digits
+    }
+    if (int64_t{digits} + 1 + precision > kLimit) return nullptr;
+    while (digits < precision) {
+        *--p = '0';
+        ++digits;
+    }
+    if (hex_prefix) {
+        *--p = c;
+        *--p = '0';
+    }
+    if (negative)
+        *--p = '-';
+    else if (sign_option == SignPlus)
+        *--p = '+';
+    else if (sign_option == SignSpace)
+        *--p = ' ';
+    return p;
+}
+
+// The value is signed for "d" and "i", unsigned otherwise.
+char16* long2str(int32_t value, char16* buffer_end, FormatSpec spec) {
+    const bool negative = (spec.conversion == 'd' || spec.conversion == 'i') && value < 0;
+    const uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    return IntegerText(magnitude, negative, spec, buffer_end);
+}
+
+char16* longlong2str(int64_t value, char16* buffer_end, FormatSpec spec) {
+    const bool negative = (spec.conversion == 'd' || spec.conversion == 'i') && value < 0;
+    const uint64_t magnitude = negative ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    return IntegerText(magnitude, negative, spec, buffer_end);
+}
+
+// ---- Floating-point text ---------------------------------------------------
+
+// The longest texts at precision 509: "f" a sign, 309 integer digits, the
+// point and 509 decimals (820); "e" 517.
+constexpr size_t kFloatBuffer = 832;
+
+// A double's digits as the conversions use them: trailing zeros removed (at
+// least one digit stays), E the power of ten of the first digit (0 for zero).
+struct DigitString {
+    uint8_t sign;
+    char special;  // 0, or 'I' / 'N' for an infinity / a NaN
+    int32_t length;
+    int32_t exponent;
+    char digits[32];
+};
+
+// The value rounded to `count` (1 to 32) significant digits by the decimal
+// engine. Asking the engine for exactly the digits a precision keeps rounds
+// the value once, from its exact expansion, where cutting a longer string
+// again could land on a false tie.
+void EngineDigits(double x, int32_t count, DigitString* d) {
+    const DecimalForm form{0, static_cast<int16_t>(count)};
+    DecimalRecord record;
+    char16_internal::Num2Dec(&form, x, &record);
+    d->sign = record.sign;
+    const unsigned char first = record.digits[0];
+    if (first == 'I' || first == 'N') {
+        d->special = static_cast<char>(first);
+        d->length = 1;
+        d->exponent = 0;
+        return;
+    }
+    d->special = 0;
+    std::memcpy(d->digits, record.digits, sizeof d->digits);
+    int32_t n = record.length;
+    while (n > 1 && d->digits[n - 1] == '0') --n;
+    d->length = n;
+    d->exponent = first == '0' ? 0 : record.exponent + record.length - 1;
+}
+
+void ZeroDigits(uint8_t sign, DigitString* d) {
+    d->sign = sign;
+    d->special = 0;
+    d->length = 1;
+    d->exponent = 0;
+    d->digits[0] = '0';
+}
+
+// A lower bound of floor(log10 |x|) that is off by at most one, for finite
+// nonzero x, from its bits: log2(1 + f) >= f for the fraction f in [0, 1),
+// and the bound gives away at most 0.026 of a decade.
+int32_t Log10Floor(uint64_t magnitude_bits) {
+    double log2;
+    if (magnitude_bits >= uint64_t{1} << 52) {
+        log2 = static_cast<double>(magnitude_bits) * 0x1p-52 - 1023.0;
+    } else {  // subnormal: 2^t (1 + f) x 2^-1074
+        const int t = 63 - __builtin_clzll(magnitude_bits);
+        log2 = t - 1074 + (static_cast<double>(magnitude_bits) / static_cast<double>(uint64_t{1} << t) - 1.0);
+    }
+    const double y = log2 * 0.30102999566398119521 - 1e-9;
+    const int32_t t = static_cast<int32_t>(y);
+    return y < t ? t - 1 : t;
+}
+
+// The digits for style "f" at `precision` decimals: rounded at 10^-precision
+// when that position lies within the first 32 significant digits, all 32
+// otherwise.
+void FixedDigits(double x, int32_t precision, DigitString* d) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const uint8_t sign = static_cast<uint8_t>(bits >> 63);
+    bits &= ~(uint64_t{1} << 63);
+    if (bits == 0 || bits >= uint64_t{0x7FF} << 52) return EngineDigits(x, 1, d);
+    const int32_t low = Log10Floor(bits);  // the first digit's power: low or low + 1
+    const int32_t keep = low + 1 + precision;
+    if (keep > 32) return EngineDigits(x, 32, d);  // nothing to round within 32 digits
+    if (keep + 1 < 0) return ZeroDigits(sign, d);  // below half of 10^-precision
+    if (keep >= 1) {
+        EngineDigits(x, keep, d);
+        if (d->exponent == low) return;
+        // Either the first digit's power is low + 1 (keep was one short) or
+        // rounding carried into a new first digit. One digit more tells:
+        // if its first power is low, the carry was right.
+        DigitString more;
+        EngineDigits(x, keep + 1 > 32 ? 32 : keep + 1, &more);
+        if (more.exponent != low) *d = more;
+        return;
+    }
+    // The cut lies at the first digit or one above it.
+    EngineDigits(x, 32, d);
+    const int32_t k = d->exponent + 1 + precision;
+    if (k >= 1) return EngineDigits(x, k, d);
+    if (k < 0) return ZeroDigits(sign, d);
+    // No digit kept: above half rounds up to 10^(E+1); a tie goes to 0.
+    const char first = d->digits[0];
+    if (first > '5' || (first == '5' && d->length > 1)) {
+        d->digits[0] = '1';
+        d->length = 1;
+        d->exponent += 1;
+    } else {
+        ZeroDigits(sign, d);
+    }
+}
+
+inline char16* PutSign(const DigitString& d, uint8_t sign_option, char16* p) {
+    if (d.sign)
+        *p++ = '-';
+    else if (sign_option == SignPlus)
+        *p++ = '+';
+    else if (sign_option == SignSpace)
+        *p++ = ' ';
+    return p;
+}
+
+inline char16* PutDigits(const char* digits, int32_t count, char16* p) {
+    for (int32_t i = 0; i < count; ++i) p[i] = static_cast<char16>(digits[i]);
+    return p + count;
+}
+
+inline char16* PutZeros(int32_t count, char16* p) {
+    for (int32_t i = 0; i < count; ++i) p[i] = '0';
+    return p + (count > 0 ? count : 0);
+}
+
+// Style "e": d.length - 1 <= precision.
+char16* StyleE(const DigitString& d, int32_t precision, const FormatSpec& spec, char16 letter, char16* p) {
+    p = PutSign(d, spec.sign_option, p);
+    *p++ = static_cast<char16>(d.digits[0]);
+    if (precision != 0 || spec.alternate_form) *p++ = '.';
+    p = PutDigits(d.digits + 1, d.length - 1, p);
+    p = PutZeros(precision - (d.length - 1), p);
+    *p++ = letter;
+    int32_t e = d.exponent;
+    *p++ = e < 0 ? '-' : '+';
+    if (e < 0) e = -e;
+    if (e >= 100) {
+        *p++ = static_cast<char16>('0' + e / 100);
+        e %= 100;
+    }
+    *p++ = static_cast<char16>('0' + e / 10);
+    *p++ = static_cast<char16>('0' + e % 10);
+    return p;
+}
+
+// Style "f": the digits end at or above 10^-precision.
+char16* StyleF(const DigitString& d, int32_t precision, const FormatSpec& spec, char16* p) {
+    p = PutSign(d, spec.sign_option, p);
+    const int32_t n = d.length, e = d.exponent;
+    const int32_t integer = e + 1 > 0 ? e + 1 : 0;
+    if (integer == 0) {
+        *p++ = '0';
+    } else {
+        const int32_t used = integer < n ? integer : n;
+        p = PutDigits(d.digits, used, p);
+        p = PutZeros(integer - used, p);
+    }
+    if (precision != 0 || spec.alternate_form) *p++ = '.';
+    int32_t fraction = n - e - 1;
+    if (fraction < 0) fraction = 0;
+    if (e < 0) {
+        p = PutZeros(-e - 1, p);
+        p = PutDigits(d.digits, n, p);
+    } else {
+        p = PutDigits(d.digits + integer, fraction, p);
+    }
+    return PutZeros(precision - fraction, p);
+}
+
+// The text of a floating-point directive (precision at most 509) at `out`;
+// returns its end.
+char16* FloatText(double x, const FormatSpec& spec, char16* out) {
+    const char16 c = spec.conversion;
+    const bool upper = char16_isupper(c) != 0;
+    const int32_t precision = spec.precision;
+    DigitString d;
+    if (c == 'f' || c == 'F')
+        FixedDigits(x, precision, &d);
+    else if (c == 'e' || c == 'E')
+        EngineDigits(x, precision < 32 ? precision + 1 : 32, &d);
+    else
+        EngineDigits(x, precision < 32 ? precision : 32, &d);
+
+    if (d.special != 0) {
+        const char16* text = d.special == 'N' ? Literal(u"NaN")
+                             : d.sign         ? (upper ? Literal(u"-INF") : Literal(u"-inf"))
+                                              : (upper ? Literal(u"INF") : Literal(u"inf"));
+        const size_t n = UnitLength(text);
+        char16_internal::WMemCpy(out, text, n);
+        return out + n;
+    }
+    if (c == 'f' || c == 'F') return StyleF(d, precision, spec, out);
+    if (c == 'e' || c == 'E') return StyleE(d, precision, spec, c, out);
+    // "g": fixed when the exponent is at least -4 and below the precision.
+    const int32_t n = d.length, e = d.exponent;
+    if (e >= -4 && e < precision) {
+        int32_t fixed = spec.alternate_form ? precision - e - 1 : n - e - 1;
+        if (fixed < 0) fixed = 0;
+        return StyleF(d, fixed, spec, out);
+    }
+    return StyleE(d, spec.alternate_form ? precision - 1 : n - 1, spec, upper ? 'E' : 'e', out);
+}
+
+// ---- Sinks -----------------------------------------------------------------
+
+constexpr uint32_t kNoLimit = 0xFFFFFFFF;
+
+// The string sink, run inline on copies of the context's fields.
+class BufferSink {
+public:
+    explicit BufferSink(StringWriteContext* context)
+        : context_(context), buffer_(context->buffer), capacity_(context->capacity), count_(context->count) {}
+    void Finish() { context_->count = count_; }
+
+    bool Write(const char16* units, uint32_t n) {
+        char16* dest;
+        const uint32_t m = Reserve(n, &dest);
+        if (dest == nullptr) return Counting();
+        if (m != 0) std::memcpy(dest, units, m * sizeof(char16));
+        return true;
+    }
+    bool Fill(char16 unit, uint32_t n) {
+        char16* dest;
+        const uint32_t m = Reserve(n, &dest);
+        if (dest == nullptr) return Counting();
+        for (uint32_t i = 0; i < m; ++i) dest[i] = unit;
+        return true;
+    }
+
+private:
+    bool Counting() const { return buffer_ == nullptr && capacity_ == kNoLimit; }
+    // Room for up to n units; counts them. A null destination is counting
+    // mode (n counted) or a missing buffer (a failure, nothing counted).
+    uint32_t Reserve(uint32_t n, char16** dest) {
+        if (buffer_ == nullptr) {
+            *dest = nullptr;
+            if (Counting()) count_ += n;
+            return 0;
+        }
+        const uint32_t room = count_ < capacity_ ? capacity_ - count_ : 0;
+        const uint32_t m = n <= room ? n : room;
+        *dest = buffer_ + count_;
+        count_ += m;
+        return m;
+    }
+
+    StringWriteContext* context_;
+    char16* buffer_;
+    uint32_t capacity_;
+    uint32_t count_;
+};
+
+// Any other WriteProc, through the callback protocol.
+class CallbackSink {
+public:
+    CallbackSink(WriteProc proc, void* context) : proc_(proc), context_(context) {}
+    void Finish() {}
+
+    bool Write(const char16* units, uint32_t n) { return proc_(context_, units, n) != nullptr; }
+    bool Fill(char16 unit, uint32_t n) {
+        static constexpr struct Pads {
+            char16 spaces[64], zeros[64];
+            constexpr Pads() : spaces(), zeros() {
+                for (int i = 0; i < 64; ++i) spaces[i] = ' ', zeros[i] = '0';
+            }
+        } kPads;
+        const char16* block = unit == '0' ? kPads.zeros : kPads.spaces;
+        while (n != 0) {
+            const uint32_t chunk = n < 64 ? n : 64;
+            if (!Write(block, chunk)) return false;
+            n -= chunk;
+        }
+        return true;
+    }
+
+private:
+    WriteProc proc_;
+    void* context_;
+};
+
+// ---- The engine ------------------------------------------------------------
+
+constexpr size_t kStackEntries = 16;
+
+struct Entry {
+    FormatSpec spec;
+    const char16* start;  // the "%"
+    const char16* end;    // where the parser stopped
+};
+
+struct FirstPass {
+    size_t total;       // directives in the format
+    bool indexed;       // some directive carries an argument index
+    int32_t base;       // the smallest index
+    const char16* nul;  // the format's terminating NUL
+};
+
+// Lists the directives of `format` into `list` (up to `capacity` of them,
+// counting the rest), with "*" values from a copy of the arguments.
+FirstPass ListDirectives(const char16* format, va_list args, Entry* list, size_t capacity) {
+    Arguments stars;
+    va_copy(stars.list, args);
+    FirstPass pass{0, false, INT32_MAX, nullptr};
+    Entry spare;
+    const char16* p = format;
+    for (;;) {
+        p = FindUnitOrEnd(p, '%');
+        if (*p == 0) break;
+        Entry* e = pass.total < capacity ? &list[pass.total] : &spare;
+        e->start = p;
+        p = e->end = parse_format(p, &stars, &e->spec);
+        if (e->spec.argument_index >= 0) {
+            pass.indexed = true;
+            if (e->spec.argument_index < pass.base) pass.base = e->spec.argument_index;
+        }
+        ++pass.total;
+    }
+    pass.nul = p;
+    va_end(stars.list);
+    return pass;
+}
+
+constexpr uint64_t kMaxCount = INT32_MAX;
+
+template <class Sink>
+class Engine {
+public:
+    explicit Engine(Sink* sink) : sink_(sink) {}
+
+    int32_t Run(const char16* format, va_list args) {
+        Entry stack[kStackEntries];
+        Entry* list = stack;
+        FirstPass pass = ListDirectives(format, args, list, kStackEntries);
+        size_t stored = pass.total < kStackEntries ? pass.total : kStackEntries;
+        if (pass.total > kStackEntries && pass.indexed) {
+            // Indexes skip by the types of any directive: the whole list.
+            list = static_cast<Entry*>(std::malloc(pass.total * sizeof(Entry)));
+            if (list == nullptr) return -1;
+            pass = ListDirectives(format, args, list, pass.total);
+            stored = pass.total;
+        }
+        Arguments cursor;
+        va_copy(cursor.list, args);
+        const bool ok = Output(format, args, &cursor, list, stored, pass);
+        va_end(cursor.list);
+        if (list != stack) std::free(list);
+        sink_->Finish();
+        return ok ? static_cast<int32_t>(count_) : -1;
+    }
+
+private:
+    bool Output(const char16* format, va_list args, Arguments* cursor, const Entry* list, size_t stored,
+                const FirstPass& pass) {
+        const char16* position = format;
+        size_t next = 0;
+        bool synced = true;  // the list's positions are the format's as parsed here
+        char16 buffer[kFloatBuffer];
+        for (;;) {
+            const Entry* entry = nullptr;
+            const char16* percent;
+            if (synced && next < stored) {
+                entry = &list[next];
+                percent = entry->start;
+            } else if (synced && next == pass.total) {
+                percent = pass.nul;
+            } else {
+                percent = FindUnitOrEnd(position, '%');
+            }
+            if (percent != position && !Put(position, static_cast<size_t>(percent - position))) return false;
+            if (*percent == 0) return true;
+
+            FormatSpec spec;
+            if (entry != nullptr && !entry->spec.star) {
+                spec = entry->spec;
+                position = entry->end;
+            } else {
+                position = parse_format(percent, cursor, &spec);
+                if (entry != nullptr && position != entry->end) synced = false;
+            }
+            ++next;
+
+            if (spec.argument_index >= 0 && spec.conversion != ConversionInvalid) {
+                // Start again at the first argument and skip one for each
+                // directive before the index, by its own type.
+                va_end(cursor->list);
+                va_copy(cursor->list, args);
+                const uint64_t skip = static_cast<uint64_t>(spec.argument_index) - pass.base;
+                const size_t n = skip < pass.total ? static_cast<size_t>(skip) : pass.total;
+                for (size_t i = 0; i < n; ++i) SkipArgument(list[i].spec, cursor);
+            }
+
+            const char16* text = buffer;
+            size_t length = 0;
+            switch (spec.conversion) {
+                case '%':
+                    buffer[0] = '%';
+                    length = 1;
+                    break;
+                case 'd':
+                case 'i':
+                case 'o':
+                case 'u':
+                case 'x':
+                case 'X': {
+                    char16* end = buffer + kIntegerBuffer;
+                    const char16* p;
+                    if (spec.pointer) {
+                        p = longlong2str(
+                            static_cast<int64_t>(reinterpret_cast<uintptr_t>(va_arg(cursor->list, void*))),
+                            end, spec);
+                    } else if (spec.length_modifier == LengthLongLong) {
+                        p = longlong2str(va_arg(cursor->list, long long), end, spec);
+                    } else {
+                        int32_t v = va_arg(cursor->list, int);
+                        if (spec.length_modifier == LengthShort)
+                            v = spec.conversion == 'd' || spec.conversion == 'i' ? static_cast<int16_t>(v)
+                                                                                 : static_cast<uint16_t>(v);
+                        p = long2str(v, end, spec);
+                    }
+                    if (p == nullptr) return Rest(percent);
+                    text = p;
+                    length = static_cast<size_t>(end - 1 - p);
+                    break;
+                }
+                case 'e':
+                case 'E':
+                case 'f':
+                case 'F':
+                case 'g':
+                case 'G': {
+                    if (spec.precision > kLimit) return Rest(percent);
+                    const double x = spec.length_modifier == LengthLongDouble
+                                         ? static_cast<double>(va_arg(cursor->list, long double))
+                                         : va_arg(cursor->list, double);
+                    length = static_cast<size_t>(FloatText(x, spec, buffer) - buffer);
+                    break;
+                }
+                case 'c': {
+                    const int value = va_arg(cursor->list, int);
+                    if (spec.length_modifier == LengthWide) {
+                        buffer[0] = static_cast<char16>(value);
+                        length = 1;
+                    } else {
+                        const char byte[2] = {static_cast<char>(value & 0xFF), 0};
+                        const int32_t n = char16_internal::MbsToWcs(buffer, byte, 1);
+                        length = n > 0 ? 1 : 0;
+                    }
+                    break;
+                }
+                case 's': {
+                    const char16* s = va_arg(cursor->list, const char16*);
+                    if (s == nullptr) s = Literal(u"");
+                    if (spec.alternate_form) {
+                        // A counted string: the length in the first unit's low byte.
+                        length = s[0] & 0xFF;
+                        text = s + 1;
+                        if (spec.precision_specified && length > static_cast<size_t>(spec.precision))
+                            length = static_cast<size_t>(spec.precision);
+                    } else {
+                        text = s;
+                        length = spec.precision_specified
+                                     ? BoundedLength(s, static_cast<size_t>(spec.precision))
+                                     : UnitLength(s);
+                    }
+                    break;
+                }
+                case 'n': {
+                    void* target = va_arg(cursor->list, void*);
+                    const int32_t count = static_cast<int32_t>(count_);
+                    switch (spec.length_modifier) {
+                        case LengthShort:
+                            *static_cast<int16_t*>(target) = static_cast<int16_t>(count);
+                            break;
+                        case LengthLongLong:
+                            *static_cast<int64_t*>(target) = count;
+                            break;
+                        case LengthChar:
+                            break;
+                        default:
+                            *static_cast<int32_t*>(target) = count;
+                            break;
+                    }
+                    continue;
+                }
+                default:
+                    return Rest(percent);
+            }
+            if (!Field(spec, text, length)) return false;
+        }
+    }
+
+    // An invalid directive: the rest of the format as it stands, then the end.
+    bool Rest(const char16* percent) { return Put(percent, UnitLength(percent)); }
+
+    bool Put(const char16* units, size_t n) {
+        if (n > kMaxCount - count_) return false;
+        count_ += n;
+        return sink_->Write(units, static_cast<uint32_t>(n));
+    }
+    bool Pad(char16 unit, size_t n) {
+        if (n > kMaxCount - count_) return false;
+        count_ += n;
+        return sink_->Fill(unit, static_cast<uint32_t>(n));
+    }
+
+    bool Field(const FormatSpec& spec, const char16* text, size_t length) {
+        const size_t width = static_cast<size_t>(spec.field_width);
+        if (length >= width) return length == 0 || Put(text, length);
+        const size_t pads = width - length;
+        if (spec.justification == JustifyLeft) return (length == 0 || Put(text, length)) && Pad(' ', pads);
+        char16 unit = ' ';
+        if (spec.justification == JustifyZeroFill) {
+            unit = '0';
+            // The sign goes before the zeros.
+            if (length != 0 && (text[0] == '-' || text[0] == '+' || text[0] == ' ')) {
+                if (!Put(text, 1)) return false;
+                ++text;
+                --length;
+            }
+        }
+        return Pad(unit, pads) && (length == 0 || Put(text, length));
+    }
+
+    Sink* sink_;
+    uint64_t count_ = 0;
+};
+
+}  // namespace
+
+// ---- Sink, engine and front ends ---------------------------------------------
+
+void* char16_internal::StringWrite(void* context, const char16* units, uint32_t count) {
+    auto* c = static_cast<StringWriteContext*>(context);
+    if (c->buffer == nullptr) {
+        if (c->capacity != kNoLimit) return nullptr;  // no buffer to store into
+        c->count += count;
+        return const_cast<char16*>(units);
+    }
+    const uint32_t room = c->count < c->capacity ? c->capacity - c->count : 0;
+    const uint32_t m = count <= room ? count : room;
+    char16* dest = c->buffer + c->count;
+    WMemCpy(dest, units, m);
+    c->count += m;
+    return dest;
+}
+
+int32_t char16_internal::WPFormatter(WriteProc write_proc, void* write_context, const char16* format,
+                                     va_list arguments) {
+    if (write_proc == &StringWrite || write_proc == &__wStringWrite) {
+        BufferSink sink(static_cast<StringWriteContext*>(write_context));
+        return Engine<BufferSink>(&sink).Run(format, arguments);
+    }
+    CallbackSink sink(write_proc, write_context);
+    return Engine<CallbackSink>(&sink).Run(format, arguments);
+}
+
+namespace {
+
+int32_t FormatInto(StringWriteContext* context, const char16* format, va_list args) {
+    BufferSink sink(context);
+    return Engine<BufferSink>(&sink).Run(format, args);
+}
+
+}  // namespace
+
+int char16_internal::VSWPrintf(char16* buffer, size_t capacity, const char16* format, va_list args) {
+    if (buffer == nullptr) capacity = 0;  // nothing can be stored
+    StringWriteContext context{buffer, capacity < kNoLimit ? static_cast<uint32_t>(capacity) : kNoLimit, 0};
+    const int32_t r = FormatInto(&context, format, args);
+    if (r >= 0 && static_cast<size_t>(r) < capacity) {
+        buffer[r] = 0;
+        return r;
+    }
+    // Cut, or failed: the text so far stays terminated.
+    if (capacity != 0) buffer[context.count < capacity ? context.count : capacity - 1] = 0;
+    return -1;
+}
+
+int char16_internal::WriteFormatted(FILE* stream, const char16* format, va_list args) {
+    char16 text[2048];
+    const int r = VSWPrintf(text, 2048, format, args);
+    // A unit takes at most three UTF-8 bytes (a surrogate pair four for two).
+    char utf8[3 * 2047 + 1];
+    ConvertToChar8(text, utf8, sizeof utf8 - 1);
+    const size_t bytes = std::strlen(utf8);
+    if (bytes != 0 && std::fwrite(utf8, 1, bytes, stream) != bytes) return -1;
+    return r;
+}
+
+extern "C" {
+
+CHAR16_API void* __wStringWrite(void* context, const char16* units, uint32_t count) {
+    return char16_internal::StringWrite(context, units, count);
+}
+
+CHAR16_API int char16_vswprintf(char16* buffer, size_t capacity, const char16* format, va_list args) {
+    return char16_internal::VSWPrintf(buffer, capacity, format, args);
+}
+
+CHAR16_API int char16_swprintf(char16* buffer, size_t capacity, const char16* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int r = char16_internal::VSWPrintf(buffer, capacity, format, args);
+    va_end(args);
+    return r;
+}
+
+CHAR16_API int char16_wsprintf(char16* buffer, const char16* format, ...) {
+    va_list args;
+    va_start(args, format);
+    StringWriteContext context{buffer, kNoLimit, 0};
+    const int32_t r = FormatInto(&context, format, args);
+    va_end(args);
+    if (buffer != nullptr) buffer[context.count] = 0;
+    return r;
+}
+
+CHAR16_API size_t char16_estimateformatsize(const char16* format, va_list args) {
+    StringWriteContext context{nullptr, kNoLimit, 0};
+    const uint32_t r = static_cast<uint32_t>(FormatInto(&context, format, args));
+    return static_cast<size_t>(r > context.count ? r : context.count) + 1;
+}
+
+CHAR16_API int char16_wprintf(const char16* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int r = char16_internal::WriteFormatted(stdout, format, args);
+    va_end(args);
+    return r;
+}
+
+}  // extern "C"
