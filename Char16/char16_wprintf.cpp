@@ -3,14 +3,12 @@
 // conversions on the decimal engine's digit strings, the string sink and the
 // front ends.
 //
-// The engine makes two passes. The first parses every directive into a list
-// (on the stack for up to kStackEntries directives), which the "^" argument
-// indexes need for the types of the arguments they skip; the output pass then
-// takes each directive from that list instead of parsing it again, unless the
-// directive read a "*" value (the first pass reads those from a copy of the
-// arguments, the output pass from the real cursor). A format with more
-// directives goes on past the list, parsing as it goes; only one that also
-// carries an argument index needs the whole list, and gets it from the heap.
+// The engine formats in one pass, parsing each directive where it stands.
+// Argument indexes ("^k") need the directive list that a first pass over the
+// whole format makes (the types of the arguments to skip, and the smallest
+// index); it is made only when an indexed directive is met, keeps the
+// argument kinds of the first 32 directives on the stack and parses the
+// format again for any beyond, so the engine never allocates.
 //
 // The string sink is the only sink the library passes, so the engine runs it
 // inline (a template over the sink); any other WriteProc gets the callback
@@ -237,46 +235,6 @@ const char16* parse_format(const char16* directive, Arguments* arguments, Format
     return p;
 }
 
-// Fetches and drops the argument `spec` would take, by its type: doubles
-// travel apart from integers and pointers, so each is skipped as what it is.
-void SkipArgument(const FormatSpec& spec, Arguments* arguments) {
-    switch (spec.conversion) {
-        case 'e':
-        case 'E':
-        case 'f':
-        case 'F':
-        case 'g':
-        case 'G':
-            if (spec.length_modifier == LengthLongDouble)
-                (void)va_arg(arguments->list, long double);
-            else
-                (void)va_arg(arguments->list, double);
-            break;
-        case 'd':
-        case 'i':
-        case 'o':
-        case 'u':
-        case 'x':
-        case 'X':
-            if (spec.pointer)
-                (void)va_arg(arguments->list, void*);
-            else if (spec.length_modifier == LengthLongLong)
-                (void)va_arg(arguments->list, long long);
-            else
-                (void)va_arg(arguments->list, int);
-            break;
-        case 'c':
-            (void)va_arg(arguments->list, int);
-            break;
-        case 'n':
-        case 's':
-            (void)va_arg(arguments->list, void*);
-            break;
-        default:  // "%%" and invalid directives take nothing
-            break;
-    }
-}
-
 // ---- Integer text ----------------------------------------------------------
 
 struct DigitPairs {
@@ -290,20 +248,28 @@ struct DigitPairs {
 };
 constexpr DigitPairs kDigitPairs;
 
+inline char16* PutPair(unsigned pair, char16* p) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs.units + 2 * pair, 2 * sizeof(char16));
+    return p;
+}
+
+// Decimal digits of v ending at p, four at a time; returns the first.
 template <class U>
 char16* DecimalDigits(U v, char16* p) {
-    while (v >= 100) {
-        const unsigned pair = static_cast<unsigned>(v % 100);
-        v /= 100;
-        p -= 2;
-        std::memcpy(p, kDigitPairs.units + 2 * pair, 2 * sizeof(char16));
+    while (v >= 10000) {
+        const unsigned quad = static_cast<unsigned>(v % 10000);
+        v /= 10000;
+        p = PutPair(quad % 100, p);
+        p = PutPair(quad / 100, p);
     }
-    if (v >= 10) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs.units + 2 * static_cast<unsigned>(v), 2 * sizeof(char16));
-    } else {
-        *--p = static_cast<char16>('0' + static_cast<unsigned>(v));
+    unsigned rest = static_cast<unsigned>(v);
+    if (rest >= 100) {
+        p = PutPair(rest % 100, p);
+        rest /= 100;
     }
+    if (rest >= 10) return PutPair(rest, p);
+    *--p = static_cast<char16>('0' + rest);
     return p;
 }
 
@@ -364,13 +330,13 @@ char16* IntegerText(U magnitude, bool negative, const FormatSpec& spec, char16* 
 }
 
 // The value is signed for "d" and "i", unsigned otherwise.
-char16* long2str(int32_t value, char16* buffer_end, FormatSpec spec) {
+char16* long2str(int32_t value, char16* buffer_end, const FormatSpec& spec) {
     const bool negative = (spec.conversion == 'd' || spec.conversion == 'i') && value < 0;
     const uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     return IntegerText(magnitude, negative, spec, buffer_end);
 }
 
-char16* longlong2str(int64_t value, char16* buffer_end, FormatSpec spec) {
+char16* longlong2str(int64_t value, char16* buffer_end, const FormatSpec& spec) {
     const bool negative = (spec.conversion == 'd' || spec.conversion == 'i') && value < 0;
     const uint64_t magnitude = negative ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     return IntegerText(magnitude, negative, spec, buffer_end);
@@ -582,6 +548,34 @@ char16* FloatText(double x, const FormatSpec& spec, char16* out) {
 
 constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 
+// Copies n units; the short pieces most directives produce without a call,
+// by two overlapping moves of a fixed size.
+inline void CopyUnits(char16* dest, const char16* src, uint32_t n) {
+    if (n > 16) {
+        std::memcpy(dest, src, n * sizeof(char16));
+    } else if (n >= 8) {
+        unsigned char head[16], tail[16];
+        std::memcpy(head, src, 16);
+        std::memcpy(tail, src + n - 8, 16);
+        std::memcpy(dest, head, 16);
+        std::memcpy(dest + n - 8, tail, 16);
+    } else if (n >= 4) {
+        uint64_t head, tail;
+        std::memcpy(&head, src, 8);
+        std::memcpy(&tail, src + n - 4, 8);
+        std::memcpy(dest, &head, 8);
+        std::memcpy(dest + n - 4, &tail, 8);
+    } else if (n >= 2) {
+        uint32_t head, tail;
+        std::memcpy(&head, src, 4);
+        std::memcpy(&tail, src + n - 2, 4);
+        std::memcpy(dest, &head, 4);
+        std::memcpy(dest + n - 2, &tail, 4);
+    } else if (n == 1) {
+        *dest = *src;
+    }
+}
+
 // The string sink, run inline on copies of the context's fields.
 class BufferSink {
 public:
@@ -593,7 +587,7 @@ public:
         char16* dest;
         const uint32_t m = Reserve(n, &dest);
         if (dest == nullptr) return Counting();
-        if (m != 0) std::memcpy(dest, units, m * sizeof(char16));
+        CopyUnits(dest, units, m);
         return true;
     }
     bool Fill(char16 unit, uint32_t n) {
@@ -657,45 +651,129 @@ private:
 
 // ---- The engine ------------------------------------------------------------
 
-constexpr size_t kStackEntries = 16;
+// What a directive takes from the arguments, for skipping.
+enum : uint8_t { TakesNothing, TakesInt, TakesLongLong, TakesPointer, TakesDouble, TakesLongDouble };
 
-struct Entry {
-    FormatSpec spec;
-    const char16* start;  // the "%"
-    const char16* end;    // where the parser stopped
-};
-
-struct FirstPass {
-    size_t total;       // directives in the format
-    bool indexed;       // some directive carries an argument index
-    int32_t base;       // the smallest index
-    const char16* nul;  // the format's terminating NUL
-};
-
-// Lists the directives of `format` into `list` (up to `capacity` of them,
-// counting the rest), with "*" values from a copy of the arguments.
-FirstPass ListDirectives(const char16* format, va_list args, Entry* list, size_t capacity) {
-    Arguments stars;
-    va_copy(stars.list, args);
-    FirstPass pass{0, false, INT32_MAX, nullptr};
-    Entry spare;
-    const char16* p = format;
-    for (;;) {
-        p = FindUnitOrEnd(p, '%');
-        if (*p == 0) break;
-        Entry* e = pass.total < capacity ? &list[pass.total] : &spare;
-        e->start = p;
-        p = e->end = parse_format(p, &stars, &e->spec);
-        if (e->spec.argument_index >= 0) {
-            pass.indexed = true;
-            if (e->spec.argument_index < pass.base) pass.base = e->spec.argument_index;
-        }
-        ++pass.total;
+uint8_t ArgumentKind(const FormatSpec& spec) {
+    switch (spec.conversion) {
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+            return spec.length_modifier == LengthLongDouble ? TakesLongDouble : TakesDouble;
+        case 'd':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+            return spec.pointer                             ? TakesPointer
+                   : spec.length_modifier == LengthLongLong ? TakesLongLong
+                                                            : TakesInt;
+        case 'c':
+            return TakesInt;
+        case 'n':
+        case 's':
+            return TakesPointer;
+        default:  // "%%" and invalid directives take nothing
+            return TakesNothing;
     }
-    pass.nul = p;
-    va_end(stars.list);
-    return pass;
 }
+
+void SkipArgument(uint8_t kind, Arguments* arguments) {
+    switch (kind) {
+        case TakesInt:
+            (void)va_arg(arguments->list, int);
+            break;
+        case TakesLongLong:
+            (void)va_arg(arguments->list, long long);
+            break;
+        case TakesPointer:
+            (void)va_arg(arguments->list, void*);
+            break;
+        case TakesDouble:
+            (void)va_arg(arguments->list, double);
+            break;
+        case TakesLongDouble:
+            (void)va_arg(arguments->list, long double);
+            break;
+        default:
+            break;
+    }
+}
+
+// The directive list that argument indexes need: every directive of the
+// format, parsed from the start with "*" values taken from a copy of the
+// arguments. It is made when the first indexed directive is met (a format
+// without indexes never needs it) and keeps only what skipping uses: the
+// count, the smallest index and the argument kinds of the first directives.
+// Beyond those the format is parsed again, so no list is ever allocated.
+class DirectiveList {
+public:
+    DirectiveList(const char16* format, va_list args) : format_(format) { va_copy(args_, args); }
+    ~DirectiveList() { va_end(args_); }
+    DirectiveList(const DirectiveList&) = delete;
+    DirectiveList& operator=(const DirectiveList&) = delete;
+
+    int32_t base() {
+        if (!made_) Make();
+        return base_;
+    }
+
+    // Restarts `cursor` at the first argument and skips one argument for
+    // each of the first `count` directives (all of them if there are fewer).
+    void Skip(uint64_t count, Arguments* cursor) {
+        if (!made_) Make();
+        va_end(cursor->list);
+        va_copy(cursor->list, args_);
+        const size_t n = count < total_ ? static_cast<size_t>(count) : total_;
+        if (n <= kKept) {
+            for (size_t i = 0; i < n; ++i) SkipArgument(kinds_[i], cursor);
+            return;
+        }
+        Walk([&](size_t, const FormatSpec& spec) {
+            SkipArgument(ArgumentKind(spec), cursor);
+            return --count != 0;
+        });
+    }
+
+private:
+    static constexpr size_t kKept = 32;
+
+    template <class Visit>
+    void Walk(Visit visit) {
+        Arguments stars;
+        va_copy(stars.list, args_);
+        FormatSpec spec;
+        size_t i = 0;
+        for (const char16* p = FindUnitOrEnd(format_, '%'); *p != 0; p = FindUnitOrEnd(p, '%')) {
+            p = parse_format(p, &stars, &spec);
+            if (!visit(i++, spec)) break;
+        }
+        va_end(stars.list);
+    }
+
+    void Make() {
+        made_ = true;
+        total_ = 0;
+        base_ = INT32_MAX;
+        Walk([&](size_t i, const FormatSpec& spec) {
+            if (i < kKept) kinds_[i] = ArgumentKind(spec);
+            if (spec.argument_index >= 0 && spec.argument_index < base_) base_ = spec.argument_index;
+            ++total_;
+            return true;
+        });
+    }
+
+    const char16* format_;
+    va_list args_;  // at the first argument, never advanced: only copied
+    bool made_ = false;
+    size_t total_ = 0;
+    int32_t base_ = INT32_MAX;
+    uint8_t kinds_[kKept];
+};
 
 constexpr uint64_t kMaxCount = INT32_MAX;
 
@@ -705,69 +783,34 @@ public:
     explicit Engine(Sink* sink) : sink_(sink) {}
 
     int32_t Run(const char16* format, va_list args) {
-        Entry stack[kStackEntries];
-        Entry* list = stack;
-        FirstPass pass = ListDirectives(format, args, list, kStackEntries);
-        size_t stored = pass.total < kStackEntries ? pass.total : kStackEntries;
-        if (pass.total > kStackEntries && pass.indexed) {
-            // Indexes skip by the types of any directive: the whole list.
-            list = static_cast<Entry*>(std::malloc(pass.total * sizeof(Entry)));
-            if (list == nullptr) return -1;
-            pass = ListDirectives(format, args, list, pass.total);
-            stored = pass.total;
-        }
         Arguments cursor;
         va_copy(cursor.list, args);
-        const bool ok = Output(format, args, &cursor, list, stored, pass);
+        DirectiveList list(format, args);
+        const bool ok = Output(format, &cursor, &list);
         va_end(cursor.list);
-        if (list != stack) std::free(list);
         sink_->Finish();
         return ok ? static_cast<int32_t>(count_) : -1;
     }
 
 private:
-    bool Output(const char16* format, va_list args, Arguments* cursor, const Entry* list, size_t stored,
-                const FirstPass& pass) {
+    bool Output(const char16* format, Arguments* cursor, DirectiveList* list) {
         const char16* position = format;
-        size_t next = 0;
-        bool synced = true;  // the list's positions are the format's as parsed here
         char16 buffer[kFloatBuffer];
         for (;;) {
-            const Entry* entry = nullptr;
-            const char16* percent;
-            if (synced && next < stored) {
-                entry = &list[next];
-                percent = entry->start;
-            } else if (synced && next == pass.total) {
-                percent = pass.nul;
-            } else {
-                percent = FindUnitOrEnd(position, '%');
-            }
+            const char16* percent = FindUnitOrEnd(position, '%');
             if (percent != position && !Put(position, static_cast<size_t>(percent - position))) return false;
             if (*percent == 0) return true;
 
             FormatSpec spec;
-            if (entry != nullptr && !entry->spec.star) {
-                spec = entry->spec;
-                position = entry->end;
-            } else {
-                position = parse_format(percent, cursor, &spec);
-                if (entry != nullptr && position != entry->end) synced = false;
-            }
-            ++next;
-
+            position = parse_format(percent, cursor, &spec);
             if (spec.argument_index >= 0 && spec.conversion != ConversionInvalid) {
-                // Start again at the first argument and skip one for each
-                // directive before the index, by its own type.
-                va_end(cursor->list);
-                va_copy(cursor->list, args);
-                const uint64_t skip = static_cast<uint64_t>(spec.argument_index) - pass.base;
-                const size_t n = skip < pass.total ? static_cast<size_t>(skip) : pass.total;
-                for (size_t i = 0; i < n; ++i) SkipArgument(list[i].spec, cursor);
+                // Take the argument after those of the directives before the
+                // index, counted from the smallest index.
+                list->Skip(static_cast<uint64_t>(spec.argument_index - list->base()), cursor);
             }
 
             const char16* text = buffer;
-            size_t length = 0;
+            size_t length;
             switch (spec.conversion) {
                 case '%':
                     buffer[0] = '%';
@@ -818,9 +861,9 @@ private:
                         buffer[0] = static_cast<char16>(value);
                         length = 1;
                     } else {
+                        // One byte of the system encoding.
                         const char byte[2] = {static_cast<char>(value & 0xFF), 0};
-                        const int32_t n = char16_internal::MbsToWcs(buffer, byte, 1);
-                        length = n > 0 ? 1 : 0;
+                        length = char16_internal::MbsToWcs(buffer, byte, 1) > 0 ? 1 : 0;
                     }
                     break;
                 }
