@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "internal/char16_string.h"
 #include "internal/conversion.h"
@@ -79,6 +80,27 @@ struct FormatSpec {
 struct Arguments {
     va_list list;
 };
+
+// The arguments of one call: the cursor the engine reads, and a second list
+// at the first argument for argument indexes. A variadic front end starts
+// both with va_start, which stores each field on its own: a copy made with
+// va_copy would read them back at once as one wide load.
+struct CallArguments {
+    Arguments cursor;
+    Arguments start;
+};
+#define CHAR16_START_ARGUMENTS(arguments, last) \
+    va_start((arguments).cursor.list, last);    \
+    va_start((arguments).start.list, last)
+
+void CopyArguments(CallArguments* arguments, va_list args) {
+    va_copy(arguments->cursor.list, args);
+    va_copy(arguments->start.list, args);
+}
+void EndArguments(CallArguments* arguments) {
+    va_end(arguments->cursor.list);
+    va_end(arguments->start.list);
+}
 
 // One decimal digit more, saturating at INT32_MAX: a width, precision or index
 // of any length stays beyond every limit instead of wrapping to a small value.
@@ -235,6 +257,48 @@ const char16* parse_format(const char16* directive, Arguments* arguments, Format
     return p;
 }
 
+// The records of the directives that are a letter alone ("%d", "%s", ...),
+// as parse_format makes them, by letter; conversion 0 elsewhere.
+struct PlainDirectives {
+    FormatSpec specs[128];
+    static constexpr FormatSpec Plain(char letter) {
+        const bool integer = letter == 'd' || letter == 'i' || letter == 'o' || letter == 'u' ||
+                             letter == 'x' || letter == 'X';
+        const bool text = letter == 'c' || letter == 's' || letter == 'n';
+        if (letter == 'p')
+            return FormatSpec{JustifyRight, SignMinusOnly, 0, 1, LengthLong, 'x', 0, 8, -1, 1, 0};
+        return FormatSpec{JustifyRight,
+                          SignMinusOnly,
+                          0,
+                          0,
+                          LengthNone,
+                          static_cast<char16>(letter),
+                          0,
+                          integer ? 1
+                          : text  ? 0
+                                  : 6,
+                          -1,
+                          0,
+                          0};
+    }
+    constexpr PlainDirectives() : specs() {
+        for (int i = 0; i < 128; ++i) specs[i] = FormatSpec{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        const char letters[] = "diouxXeEfFgGcsnp";
+        for (const char* l = letters; *l != 0; ++l) specs[static_cast<unsigned char>(*l)] = Plain(*l);
+    }
+};
+constexpr PlainDirectives kPlainDirectives;
+
+// parse_format, with the letter-alone directives taken from the table.
+inline const char16* ParseDirective(const char16* directive, Arguments* arguments, FormatSpec* spec) {
+    const char16 letter = directive[1];
+    if (letter < 128 && kPlainDirectives.specs[letter].conversion != 0 && directive[2] != '^') {
+        *spec = kPlainDirectives.specs[letter];
+        return directive + 2;
+    }
+    return parse_format(directive, arguments, spec);
+}
+
 // ---- Integer text ----------------------------------------------------------
 
 struct DigitPairs {
@@ -273,6 +337,57 @@ char16* DecimalDigits(U v, char16* p) {
     return p;
 }
 
+// The number of digits of v (at least one) in the base of conversion c.
+template <class U>
+uint32_t DigitCount(U v, char16 c) {
+    const uint32_t bits = 64 - static_cast<uint32_t>(__builtin_clzll(static_cast<uint64_t>(v) | 1));
+    if (c == 'x' || c == 'X') return (bits + 3) / 4;
+    if (c == 'o') return (bits + 2) / 3;
+    static constexpr uint64_t kPowers[20] = {1,
+                                             10,
+                                             100,
+                                             1000,
+                                             10000,
+                                             100000,
+                                             1000000,
+                                             10000000,
+                                             100000000,
+                                             1000000000,
+                                             10000000000,
+                                             100000000000,
+                                             1000000000000,
+                                             10000000000000,
+                                             100000000000000,
+                                             1000000000000000,
+                                             10000000000000000,
+                                             100000000000000000,
+                                             1000000000000000000,
+                                             10000000000000000000u};
+    // bits x log10(2) is the count or one less.
+    const uint32_t t = (bits * 1233) >> 12;
+    const uint32_t n = t + (static_cast<uint64_t>(v) >= kPowers[t] ? 1 : 0);
+    return n != 0 ? n : 1;
+}
+
+// The digits of v in the base of conversion c, ending at end.
+template <class U>
+void WriteDigits(U v, char16 c, char16* end) {
+    if (c == 'x' || c == 'X') {
+        const char* digits = c == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
+        do {
+            *--end = static_cast<char16>(digits[v & 15]);
+            v >>= 4;
+        } while (v != 0);
+    } else if (c == 'o') {
+        do {
+            *--end = static_cast<char16>('0' + (v & 7));
+            v >>= 3;
+        } while (v != 0);
+    } else {
+        DecimalDigits(v, end);
+    }
+}
+
 // The text of `magnitude` (negated already when `negative`) for `spec`, built
 // backwards from buffer_end with a NUL in its last unit; null when the digits
 // and the precision pass the limit.
@@ -301,6 +416,12 @@ char16* IntegerText(U magnitude, bool negative, const FormatSpec& spec, char16* 
         if (spec.alternate_form && *p != '0') *--p = '0';
     } else {
         p = DecimalDigits(magnitude, p);
+    }
+    // The common case, a plain directive: the digits and a minus sign.
+    if (precision == 1 && spec.justification != JustifyZeroFill && spec.sign_option == SignMinusOnly &&
+        !hex_prefix) {
+        if (negative) *--p = '-';
+        return p;
     }
     int32_t digits = static_cast<int32_t>(last - p);
 
@@ -548,32 +669,15 @@ char16* FloatText(double x, const FormatSpec& spec, char16* out) {
 
 constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 
-// Copies n units; the short pieces most directives produce without a call,
-// by two overlapping moves of a fixed size.
+// Copies n units. Short pieces, which were mostly written unit by unit just
+// before, go unit by unit too: a wide load over several fresh narrow stores
+// would wait for them all to retire.
 inline void CopyUnits(char16* dest, const char16* src, uint32_t n) {
     if (n > 16) {
         std::memcpy(dest, src, n * sizeof(char16));
-    } else if (n >= 8) {
-        unsigned char head[16], tail[16];
-        std::memcpy(head, src, 16);
-        std::memcpy(tail, src + n - 8, 16);
-        std::memcpy(dest, head, 16);
-        std::memcpy(dest + n - 8, tail, 16);
-    } else if (n >= 4) {
-        uint64_t head, tail;
-        std::memcpy(&head, src, 8);
-        std::memcpy(&tail, src + n - 4, 8);
-        std::memcpy(dest, &head, 8);
-        std::memcpy(dest + n - 4, &tail, 8);
-    } else if (n >= 2) {
-        uint32_t head, tail;
-        std::memcpy(&head, src, 4);
-        std::memcpy(&tail, src + n - 2, 4);
-        std::memcpy(dest, &head, 4);
-        std::memcpy(dest + n - 2, &tail, 4);
-    } else if (n == 1) {
-        *dest = *src;
+        return;
     }
+    for (uint32_t i = 0; i < n; ++i) dest[i] = src[i];
 }
 
 // The string sink, run inline on copies of the context's fields.
@@ -582,6 +686,14 @@ public:
     explicit BufferSink(StringWriteContext* context)
         : context_(context), buffer_(context->buffer), capacity_(context->capacity), count_(context->count) {}
     void Finish() { context_->count = count_; }
+
+    // Where n units may be written in place, when all of them fit.
+    char16* Direct(uint32_t n) {
+        if (buffer_ == nullptr || count_ > capacity_ || capacity_ - count_ < n) return nullptr;
+        char16* dest = buffer_ + count_;
+        count_ += n;
+        return dest;
+    }
 
     bool Write(const char16* units, uint32_t n) {
         char16* dest;
@@ -626,6 +738,7 @@ class CallbackSink {
 public:
     CallbackSink(WriteProc proc, void* context) : proc_(proc), context_(context) {}
     void Finish() {}
+    char16* Direct(uint32_t) { return nullptr; }
 
     bool Write(const char16* units, uint32_t n) { return proc_(context_, units, n) != nullptr; }
     bool Fill(char16 unit, uint32_t n) {
@@ -712,10 +825,7 @@ void SkipArgument(uint8_t kind, Arguments* arguments) {
 // Beyond those the format is parsed again, so no list is ever allocated.
 class DirectiveList {
 public:
-    DirectiveList(const char16* format, va_list args) : format_(format) { va_copy(args_, args); }
-    ~DirectiveList() { va_end(args_); }
-    DirectiveList(const DirectiveList&) = delete;
-    DirectiveList& operator=(const DirectiveList&) = delete;
+    DirectiveList(const char16* format, Arguments* start) : format_(format), start_(start) {}
 
     int32_t base() {
         if (!made_) Make();
@@ -727,7 +837,7 @@ public:
     void Skip(uint64_t count, Arguments* cursor) {
         if (!made_) Make();
         va_end(cursor->list);
-        va_copy(cursor->list, args_);
+        va_copy(cursor->list, start_->list);
         const size_t n = count < total_ ? static_cast<size_t>(count) : total_;
         if (n <= kKept) {
             for (size_t i = 0; i < n; ++i) SkipArgument(kinds_[i], cursor);
@@ -745,11 +855,11 @@ private:
     template <class Visit>
     void Walk(Visit visit) {
         Arguments stars;
-        va_copy(stars.list, args_);
+        va_copy(stars.list, start_->list);
         FormatSpec spec;
         size_t i = 0;
         for (const char16* p = FindUnitOrEnd(format_, '%'); *p != 0; p = FindUnitOrEnd(p, '%')) {
-            p = parse_format(p, &stars, &spec);
+            p = ParseDirective(p, &stars, &spec);
             if (!visit(i++, spec)) break;
         }
         va_end(stars.list);
@@ -768,7 +878,7 @@ private:
     }
 
     const char16* format_;
-    va_list args_;  // at the first argument, never advanced: only copied
+    Arguments* start_;  // at the first argument, never advanced: only copied
     bool made_ = false;
     size_t total_ = 0;
     int32_t base_ = INT32_MAX;
@@ -782,12 +892,9 @@ class Engine {
 public:
     explicit Engine(Sink* sink) : sink_(sink) {}
 
-    int32_t Run(const char16* format, va_list args) {
-        Arguments cursor;
-        va_copy(cursor.list, args);
-        DirectiveList list(format, args);
-        const bool ok = Output(format, &cursor, &list);
-        va_end(cursor.list);
+    int32_t Run(const char16* format, CallArguments* arguments) {
+        DirectiveList list(format, &arguments->start);
+        const bool ok = Output(format, &arguments->cursor, &list);
         sink_->Finish();
         return ok ? static_cast<int32_t>(count_) : -1;
     }
@@ -802,7 +909,7 @@ private:
             if (*percent == 0) return true;
 
             FormatSpec spec;
-            position = parse_format(percent, cursor, &spec);
+            position = ParseDirective(percent, cursor, &spec);
             if (spec.argument_index >= 0 && spec.conversion != ConversionInvalid) {
                 // Take the argument after those of the directives before the
                 // index, counted from the smallest index.
@@ -822,6 +929,23 @@ private:
                 case 'u':
                 case 'x':
                 case 'X': {
+                    if (PlainInteger(spec)) {
+                        if (spec.length_modifier == LengthLongLong) {
+                            if (DirectInteger(static_cast<uint64_t>(va_arg(cursor->list, long long)), spec))
+                                continue;
+                        } else if (spec.length_modifier != LengthShort) {
+                            if (DirectInteger(static_cast<uint32_t>(va_arg(cursor->list, int)), spec))
+                                continue;
+                        } else {
+                            const int v = va_arg(cursor->list, int);
+                            if (DirectInteger(spec.conversion == 'd' || spec.conversion == 'i'
+                                                  ? static_cast<uint32_t>(static_cast<int16_t>(v))
+                                                  : static_cast<uint16_t>(v),
+                                              spec))
+                                continue;
+                        }
+                        return false;
+                    }
                     char16* end = buffer + kIntegerBuffer;
                     const char16* p;
                     if (spec.pointer) {
@@ -909,6 +1033,35 @@ private:
         }
     }
 
+    // A directive whose text is its digits and a minus sign.
+    static bool PlainInteger(const FormatSpec& spec) {
+        return spec.precision == 1 && !spec.alternate_form && spec.sign_option == SignMinusOnly &&
+               spec.justification != JustifyZeroFill && !spec.pointer;
+    }
+
+    // A plain integer, written in place when it fills its field and fits;
+    // through the buffer otherwise. `bits` is the value as the argument holds
+    // it (signed for "d" and "i"). False when the sink failed.
+    template <class U>
+    bool DirectInteger(U bits, const FormatSpec& spec) {
+        const char16 c = spec.conversion;
+        using S = typename std::make_signed<U>::type;
+        const bool negative = (c == 'd' || c == 'i') && static_cast<S>(bits) < 0;
+        const U magnitude = negative ? static_cast<U>(0 - bits) : bits;
+        const uint32_t n = DigitCount(magnitude, c) + (negative ? 1 : 0);
+        if (static_cast<uint32_t>(spec.field_width) <= n && n <= kMaxCount - count_) {
+            if (char16* dest = sink_->Direct(n)) {
+                count_ += n;
+                WriteDigits(magnitude, c, dest + n);
+                if (negative) dest[0] = '-';
+                return true;
+            }
+        }
+        char16 text[kIntegerBuffer];
+        const char16* p = IntegerText(magnitude, negative, spec, text + kIntegerBuffer);
+        return Field(spec, p, static_cast<size_t>(text + kIntegerBuffer - 1 - p));
+    }
+
     // An invalid directive: the rest of the format as it stands, then the end.
     bool Rest(const char16* percent) { return Put(percent, UnitLength(percent)); }
 
@@ -964,29 +1117,23 @@ void* char16_internal::StringWrite(void* context, const char16* units, uint32_t 
     return dest;
 }
 
-int32_t char16_internal::WPFormatter(WriteProc write_proc, void* write_context, const char16* format,
-                                     va_list arguments) {
-    if (write_proc == &StringWrite || write_proc == &__wStringWrite) {
-        BufferSink sink(static_cast<StringWriteContext*>(write_context));
-        return Engine<BufferSink>(&sink).Run(format, arguments);
-    }
-    CallbackSink sink(write_proc, write_context);
-    return Engine<CallbackSink>(&sink).Run(format, arguments);
-}
-
 namespace {
 
-int32_t FormatInto(StringWriteContext* context, const char16* format, va_list args) {
-    BufferSink sink(context);
-    return Engine<BufferSink>(&sink).Run(format, args);
+template <class Sink>
+int32_t Format(Sink* sink, const char16* format, CallArguments* arguments) {
+    return Engine<Sink>(sink).Run(format, arguments);
 }
 
-}  // namespace
+int32_t FormatInto(StringWriteContext* context, const char16* format, CallArguments* arguments) {
+    BufferSink sink(context);
+    return Format(&sink, format, arguments);
+}
 
-int char16_internal::VSWPrintf(char16* buffer, size_t capacity, const char16* format, va_list args) {
+// char16_vswprintf's rules for the result and the terminating NUL.
+int FormatIntoBuffer(char16* buffer, size_t capacity, const char16* format, CallArguments* arguments) {
     if (buffer == nullptr) capacity = 0;  // nothing can be stored
     StringWriteContext context{buffer, capacity < kNoLimit ? static_cast<uint32_t>(capacity) : kNoLimit, 0};
-    const int32_t r = FormatInto(&context, format, args);
+    const int32_t r = FormatInto(&context, format, arguments);
     if (r >= 0 && static_cast<size_t>(r) < capacity) {
         buffer[r] = 0;
         return r;
@@ -996,14 +1143,48 @@ int char16_internal::VSWPrintf(char16* buffer, size_t capacity, const char16* fo
     return -1;
 }
 
-int char16_internal::WriteFormatted(FILE* stream, const char16* format, va_list args) {
+int FormatToStream(FILE* stream, const char16* format, CallArguments* arguments) {
     char16 text[2048];
-    const int r = VSWPrintf(text, 2048, format, args);
+    const int r = FormatIntoBuffer(text, 2048, format, arguments);
     // A unit takes at most three UTF-8 bytes (a surrogate pair four for two).
     char utf8[3 * 2047 + 1];
-    ConvertToChar8(text, utf8, sizeof utf8 - 1);
+    char16_internal::ConvertToChar8(text, utf8, sizeof utf8 - 1);
     const size_t bytes = std::strlen(utf8);
     if (bytes != 0 && std::fwrite(utf8, 1, bytes, stream) != bytes) return -1;
+    return r;
+}
+
+}  // namespace
+
+int32_t char16_internal::WPFormatter(WriteProc write_proc, void* write_context, const char16* format,
+                                     va_list args) {
+    CallArguments arguments;
+    CopyArguments(&arguments, args);
+    int32_t r;
+    if (write_proc == &StringWrite || write_proc == &__wStringWrite) {
+        BufferSink sink(static_cast<StringWriteContext*>(write_context));
+        r = Format(&sink, format, &arguments);
+    } else {
+        CallbackSink sink(write_proc, write_context);
+        r = Format(&sink, format, &arguments);
+    }
+    EndArguments(&arguments);
+    return r;
+}
+
+int char16_internal::VSWPrintf(char16* buffer, size_t capacity, const char16* format, va_list args) {
+    CallArguments arguments;
+    CopyArguments(&arguments, args);
+    const int r = FormatIntoBuffer(buffer, capacity, format, &arguments);
+    EndArguments(&arguments);
+    return r;
+}
+
+int char16_internal::WriteFormatted(FILE* stream, const char16* format, va_list args) {
+    CallArguments arguments;
+    CopyArguments(&arguments, args);
+    const int r = FormatToStream(stream, format, &arguments);
+    EndArguments(&arguments);
     return r;
 }
 
@@ -1018,34 +1199,37 @@ CHAR16_API int char16_vswprintf(char16* buffer, size_t capacity, const char16* f
 }
 
 CHAR16_API int char16_swprintf(char16* buffer, size_t capacity, const char16* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int r = char16_internal::VSWPrintf(buffer, capacity, format, args);
-    va_end(args);
+    CallArguments arguments;
+    CHAR16_START_ARGUMENTS(arguments, format);
+    const int r = FormatIntoBuffer(buffer, capacity, format, &arguments);
+    EndArguments(&arguments);
     return r;
 }
 
 CHAR16_API int char16_wsprintf(char16* buffer, const char16* format, ...) {
-    va_list args;
-    va_start(args, format);
+    CallArguments arguments;
+    CHAR16_START_ARGUMENTS(arguments, format);
     StringWriteContext context{buffer, kNoLimit, 0};
-    const int32_t r = FormatInto(&context, format, args);
-    va_end(args);
+    const int32_t r = FormatInto(&context, format, &arguments);
+    EndArguments(&arguments);
     if (buffer != nullptr) buffer[context.count] = 0;
     return r;
 }
 
 CHAR16_API size_t char16_estimateformatsize(const char16* format, va_list args) {
+    CallArguments arguments;
+    CopyArguments(&arguments, args);
     StringWriteContext context{nullptr, kNoLimit, 0};
-    const uint32_t r = static_cast<uint32_t>(FormatInto(&context, format, args));
+    const uint32_t r = static_cast<uint32_t>(FormatInto(&context, format, &arguments));
+    EndArguments(&arguments);
     return static_cast<size_t>(r > context.count ? r : context.count) + 1;
 }
 
 CHAR16_API int char16_wprintf(const char16* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int r = char16_internal::WriteFormatted(stdout, format, args);
-    va_end(args);
+    CallArguments arguments;
+    CHAR16_START_ARGUMENTS(arguments, format);
+    const int r = FormatToStream(stdout, format, &arguments);
+    EndArguments(&arguments);
     return r;
 }
 

@@ -592,7 +592,7 @@ TEST(FrontEnds, TruncationAtEveryCapacity) {
         const char16_t* format;
         const char16_t* text;
     };
-    const Case cases[] = {{u"abc", u"abc"}, {u"", u""}, {u"%5d|", u"   42|"}, {u"x%%y", u"x%y"}};
+    const Case cases[] = {{u"abc", u"abc"}, {u"", u""}, {u"%5d|", u"   42|"}, {u"<%d>", u"<42>"}, {u"x%%y", u"x%y"}};
     for (const Case& c : cases) {
         const std::u16string text(c.text);
         Str16 f(c.format);

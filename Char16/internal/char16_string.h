@@ -14,8 +14,13 @@ namespace char16_internal {
 
 // The first unit of s equal to `unit`, or s's NUL.
 inline const char16* FindUnitOrEnd(const char16* s, char16 unit) {
-    while (*s != unit && *s != 0) ++s;
-    return s;
+    // A unit above `unit` is neither it nor the NUL: one compare for most
+    // text when `unit` is small, as "%" is.
+    for (;; ++s) {
+        const char16 c = *s;
+        if (c > unit) continue;
+        if (c == unit || c == 0) return s;
+    }
 }
 
 // The units of s before its first NUL, but at most `max`: no unit past the
