@@ -16,6 +16,7 @@
 #include <Char16/char16.h>
 #include <Char16/char16_ctype_inline.h>
 
+#include <cassert>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
@@ -631,13 +632,27 @@ char16* StyleF(const DigitString& d, int32_t precision, const FormatSpec& spec, 
     return PutZeros(precision - fraction, p);
 }
 
-// The text of a floating-point directive (precision at most 509) at `out`;
-// returns its end.
-char16* FloatText(double x, const FormatSpec& spec, char16* out) {
+// A floating-point directive's text, planned: the digits, the style they are
+// laid out in, and the length of the text, known before it is written.
+struct FloatText {
+    DigitString digits;
+    const char16* special;  // the text of an infinity or a NaN, else null
+    bool fixed;             // style "f", else "e"
+    int32_t precision;      // digits after the point in that style
+    char16 letter;          // of the exponent
+    uint32_t length;
+};
+
+inline uint32_t SignLength(const DigitString& d, const FormatSpec& spec) {
+    return d.sign != 0 || spec.sign_option != SignMinusOnly ? 1 : 0;
+}
+
+// The digits and the layout of x for spec (precision at most 509).
+void PlanFloat(double x, const FormatSpec& spec, FloatText* t) {
     const char16 c = spec.conversion;
     const bool upper = char16_isupper(c) != 0;
-    const int32_t precision = spec.precision;
-    DigitString d;
+    int32_t precision = spec.precision;
+    DigitString& d = t->digits;
     if (c == 'f' || c == 'F')
         FixedDigits(x, precision, &d);
     else if (c == 'e' || c == 'E')
@@ -646,23 +661,48 @@ char16* FloatText(double x, const FormatSpec& spec, char16* out) {
         EngineDigits(x, precision < 32 ? precision : 32, &d);
 
     if (d.special != 0) {
-        const char16* text = d.special == 'N' ? Literal(u"NaN")
-                             : d.sign         ? (upper ? Literal(u"-INF") : Literal(u"-inf"))
-                                              : (upper ? Literal(u"INF") : Literal(u"inf"));
-        const size_t n = UnitLength(text);
-        char16_internal::WMemCpy(out, text, n);
-        return out + n;
+        t->special = d.special == 'N' ? Literal(u"NaN")
+                     : d.sign         ? (upper ? Literal(u"-INF") : Literal(u"-inf"))
+                                      : (upper ? Literal(u"INF") : Literal(u"inf"));
+        t->length = static_cast<uint32_t>(UnitLength(t->special));
+        return;
     }
-    if (c == 'f' || c == 'F') return StyleF(d, precision, spec, out);
-    if (c == 'e' || c == 'E') return StyleE(d, precision, spec, c, out);
-    // "g": fixed when the exponent is at least -4 and below the precision.
+    t->special = nullptr;
+    t->letter = upper ? 'E' : 'e';
     const int32_t n = d.length, e = d.exponent;
-    if (e >= -4 && e < precision) {
-        int32_t fixed = spec.alternate_form ? precision - e - 1 : n - e - 1;
-        if (fixed < 0) fixed = 0;
-        return StyleF(d, fixed, spec, out);
+    if (c == 'f' || c == 'F') {
+        t->fixed = true;
+    } else if (c == 'e' || c == 'E') {
+        t->fixed = false;
+    } else if (e >= -4 && e < precision) {  // "g": fixed when the exponent is in the precision
+        t->fixed = true;
+        precision = spec.alternate_form ? precision - e - 1 : n - e - 1;
+        if (precision < 0) precision = 0;
+    } else {
+        t->fixed = false;
+        precision = spec.alternate_form ? precision - 1 : n - 1;
     }
-    return StyleE(d, spec.alternate_form ? precision - 1 : n - 1, spec, upper ? 'E' : 'e', out);
+    t->precision = precision;
+    const uint32_t point = precision != 0 || spec.alternate_form ? 1 : 0;
+    const uint32_t p = static_cast<uint32_t>(precision);
+    if (t->fixed) {
+        t->length = SignLength(d, spec) + static_cast<uint32_t>(e + 1 > 0 ? e + 1 : 1) + point + p;
+    } else {
+        const int32_t magnitude = e < 0 ? -e : e;
+        t->length = SignLength(d, spec) + 1 + point + p + 2 + (magnitude >= 100 ? 3 : 2);
+    }
+}
+
+// Writes the planned text at out (t.length units).
+void WriteFloat(const FloatText& t, const FormatSpec& spec, char16* out) {
+    if (t.special != nullptr) {
+        char16_internal::WMemCpy(out, t.special, t.length);
+        return;
+    }
+    char16* const end = t.fixed ? StyleF(t.digits, t.precision, spec, out)
+                                : StyleE(t.digits, t.precision, spec, t.letter, out);
+    assert(end == out + t.length);
+    (void)end;
 }
 
 // ---- Sinks -----------------------------------------------------------------
@@ -892,7 +932,7 @@ class Engine {
 public:
     explicit Engine(Sink* sink) : sink_(sink) {}
 
-    int32_t Run(const char16* format, CallArguments* arguments) {
+    __attribute__((always_inline)) int32_t Run(const char16* format, CallArguments* arguments) {
         DirectiveList list(format, &arguments->start);
         const bool ok = Output(format, &arguments->cursor, &list);
         sink_->Finish();
@@ -976,7 +1016,19 @@ private:
                     const double x = spec.length_modifier == LengthLongDouble
                                          ? static_cast<double>(va_arg(cursor->list, long double))
                                          : va_arg(cursor->list, double);
-                    length = static_cast<size_t>(FloatText(x, spec, buffer) - buffer);
+                    FloatText t;
+                    PlanFloat(x, spec, &t);
+                    // In place when it fills its field and fits.
+                    if (static_cast<uint32_t>(spec.field_width) <= t.length &&
+                        t.length <= kMaxCount - count_) {
+                        if (char16* dest = sink_->Direct(t.length)) {
+                            count_ += t.length;
+                            WriteFloat(t, spec, dest);
+                            continue;
+                        }
+                    }
+                    WriteFloat(t, spec, buffer);
+                    length = t.length;
                     break;
                 }
                 case 'c': {
@@ -1120,11 +1172,13 @@ void* char16_internal::StringWrite(void* context, const char16* units, uint32_t 
 namespace {
 
 template <class Sink>
-int32_t Format(Sink* sink, const char16* format, CallArguments* arguments) {
+inline __attribute__((always_inline)) int32_t Format(Sink* sink, const char16* format,
+                                                     CallArguments* arguments) {
     return Engine<Sink>(sink).Run(format, arguments);
 }
 
-int32_t FormatInto(StringWriteContext* context, const char16* format, CallArguments* arguments) {
+inline __attribute__((always_inline)) int32_t FormatInto(StringWriteContext* context, const char16* format,
+                                                         CallArguments* arguments) {
     BufferSink sink(context);
     return Format(&sink, format, arguments);
 }

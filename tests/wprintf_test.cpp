@@ -366,8 +366,8 @@ TEST(Format, ArgumentIndexes) {
     EXPECT_FMT(u"13", u"%d^1%.0d^99999999999", 1, 2, 3);
 }
 
-// More directives than the engine keeps on its stack: with an index the list
-// comes from the heap, without one the engine goes on parsing as it goes.
+// More directives than the engine keeps the argument kinds of: skipping past
+// them parses the format again.
 TEST(Format, ManyDirectives) {
     std::u16string format, expected;
     for (int i = 1; i <= 40; ++i) {
@@ -376,7 +376,7 @@ TEST(Format, ManyDirectives) {
     }
     EXPECT_FMT(expected, format.c_str(), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
                20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40);
-    // The last directive skips the 40 before it, so it needs all of the list.
+    // The last directive skips the 40 before it.
     const std::u16string indexed = u"%d^1," + format.substr(3 * 1) + u"%d^41";
     EXPECT_FMT(expected + u"41", indexed.c_str(), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
                18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
