@@ -592,7 +592,8 @@ TEST(FrontEnds, TruncationAtEveryCapacity) {
         const char16_t* format;
         const char16_t* text;
     };
-    const Case cases[] = {{u"abc", u"abc"}, {u"", u""}, {u"%5d|", u"   42|"}, {u"<%d>", u"<42>"}, {u"x%%y", u"x%y"}};
+    const Case cases[] = {
+        {u"abc", u"abc"}, {u"", u""}, {u"%5d|", u"   42|"}, {u"<%d>", u"<42>"}, {u"x%%y", u"x%y"}};
     for (const Case& c : cases) {
         const std::u16string text(c.text);
         Str16 f(c.format);
@@ -621,6 +622,22 @@ TEST(FrontEnds, TruncationAtEveryCapacity) {
     // A null buffer stores nothing and reports the text as not stored.
     EXPECT_EQ(char16_swprintf(nullptr, 0, S(u"abc")), -1);
     EXPECT_EQ(char16_swprintf(nullptr, 10, S(u"abc")), -1);
+}
+
+// A text longer than INT32_MAX units has no count: -1, with what was stored
+// still terminated. Every directive takes the one argument again ("^1"), so
+// 4,219,025 fields of 509 units need no more.
+TEST(FrontEnds, CountBeyondInt32) {
+    std::u16string format;
+    for (int i = 0; i < 4219025; ++i) format += u"%509d^1";
+    Str16 f(format);
+    char16 small[8];
+    EXPECT_EQ(char16_swprintf(small, 8, f, 7), -1);
+    EXPECT_EQ(U16(small), std::u16string(7, u' '));
+    EXPECT_GT(Estimate(f, 7), size_t{INT32_MAX});
+    // One field fewer fits.
+    Str16 fits(format.substr(7));
+    EXPECT_EQ(Estimate(fits, 7), size_t{509} * 4219024 + 1);
 }
 
 TEST(FrontEnds, StringSink) {
