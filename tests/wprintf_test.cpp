@@ -410,6 +410,8 @@ public:
 
     // Flags, width and precision; "*" values bounded so that nothing passes
     // the 509 limits. `precision_cap` bounds the precision (-1: none given).
+    // A "0" flag is left out with widths near the limit, where zero fill
+    // would make the width an integer's precision beyond it.
     std::string Head(Directive* d, const char* flags, int precision_cap, int* precision) {
         std::string h = "%";
         for (int n = Pick(4); n > 0; --n) h += flags[Pick(static_cast<int>(std::strlen(flags)))];
@@ -417,7 +419,9 @@ public:
             h += "*";
             d->star_values[d->stars++] = Pick(121) - 60;
         } else if (Coin(60)) {
-            h += std::to_string(Coin(3) ? 400 + Pick(110) : Pick(40));
+            const int width = Coin(3) ? 400 + Pick(110) : Pick(40);
+            if (width >= 480) h.erase(std::remove(h.begin(), h.end(), '0'), h.end());
+            h += std::to_string(width);
         }
         *precision = -1;
         if (precision_cap >= 0 && Coin(70)) {
@@ -523,7 +527,9 @@ TEST(Format, MatchesGlibcOnGeneratedDirectives) {
             if (g.Coin(10)) v = 0;
             if (length == 3)
                 v = is_signed ? static_cast<uint64_t>(static_cast<int64_t>(v % 256) - 128) : v % 256;
-            const bool zero = length >= 4 ? v == 0 : static_cast<uint32_t>(v) == 0;
+            const bool zero = length >= 4   ? v == 0
+                              : length == 2 ? static_cast<uint16_t>(v) == 0
+                                            : static_cast<uint32_t>(v) == 0;
             // Deliberate differences from C: "%#x" of zero prints "0x0", and a
             // zero with precision 0 has no sign either.
             if (zero && (letter == 'x' || letter == 'X'))
