@@ -70,11 +70,8 @@ struct FormatSpec {
     int32_t field_width;
     int32_t precision;
     int32_t argument_index;
-    // Beyond the directive itself: "p" arrives as "x" but takes a 64-bit
-    // pointer, and a directive that read a "*" must be parsed again on the
-    // real argument cursor.
+    // This host's addition: "p" arrives as "x" but takes a 64-bit pointer.
     uint8_t pointer;
-    uint8_t star;
 };
 
 // va_list is an array type on this host; wrapped, its address can be handed on.
@@ -121,7 +118,6 @@ const char16* parse_format(const char16* directive, Arguments* arguments, Format
     spec->precision = 0;
     spec->argument_index = -1;
     spec->pointer = 0;
-    spec->star = 0;
     spec->justification = JustifyRight;
     spec->sign_option = SignMinusOnly;
     if (*p == '%') {
@@ -149,7 +145,6 @@ const char16* parse_format(const char16* directive, Arguments* arguments, Format
     int32_t width = 0;
     if (*p == '*') {
         width = va_arg(arguments->list, int);
-        spec->star = 1;
         if (width < 0) {
             spec->justification = JustifyLeft;
             width = width == INT32_MIN ? INT32_MAX : -width;  // beyond the limit either way
@@ -169,7 +164,6 @@ const char16* parse_format(const char16* directive, Arguments* arguments, Format
         if (*p == '*') {
             spec->precision = va_arg(arguments->list, int);
             spec->precision_specified = spec->precision >= 0;
-            spec->star = 1;
             ++p;
         } else {
             int32_t precision = 0;
@@ -266,24 +260,13 @@ struct PlainDirectives {
         const bool integer = letter == 'd' || letter == 'i' || letter == 'o' || letter == 'u' ||
                              letter == 'x' || letter == 'X';
         const bool text = letter == 'c' || letter == 's' || letter == 'n';
-        if (letter == 'p')
-            return FormatSpec{JustifyRight, SignMinusOnly, 0, 1, LengthLong, 'x', 0, 8, -1, 1, 0};
-        return FormatSpec{JustifyRight,
-                          SignMinusOnly,
-                          0,
-                          0,
-                          LengthNone,
-                          static_cast<char16>(letter),
-                          0,
-                          integer ? 1
-                          : text  ? 0
-                                  : 6,
-                          -1,
-                          0,
-                          0};
+        const int32_t precision = integer ? 1 : text ? 0 : 6;
+        if (letter == 'p') return FormatSpec{JustifyRight, SignMinusOnly, 0, 1, LengthLong, 'x', 0, 8, -1, 1};
+        return FormatSpec{
+            JustifyRight, SignMinusOnly, 0, 0, LengthNone, static_cast<char16>(letter), 0, precision, -1, 0};
     }
     constexpr PlainDirectives() : specs() {
-        for (int i = 0; i < 128; ++i) specs[i] = FormatSpec{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 128; ++i) specs[i] = FormatSpec{0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         const char letters[] = "diouxXeEfFgGcsnp";
         for (const char* l = letters; *l != 0; ++l) specs[static_cast<unsigned char>(*l)] = Plain(*l);
     }
