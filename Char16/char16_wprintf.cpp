@@ -321,41 +321,31 @@ char16* DecimalDigits(U v, char16* p) {
     return p;
 }
 
+struct PowersOfTen {
+    uint64_t values[20];
+    constexpr PowersOfTen() : values() {
+        uint64_t v = 1;
+        for (int i = 0; i < 20; ++i, v *= 10) values[i] = v;
+    }
+};
+constexpr PowersOfTen kPowersOfTen;
+
 // The number of digits of v (at least one) in the base of conversion c.
 template <class U>
 uint32_t DigitCount(U v, char16 c) {
     const uint32_t bits = 64 - static_cast<uint32_t>(__builtin_clzll(static_cast<uint64_t>(v) | 1));
     if (c == 'x' || c == 'X') return (bits + 3) / 4;
     if (c == 'o') return (bits + 2) / 3;
-    static constexpr uint64_t kPowers[20] = {1,
-                                             10,
-                                             100,
-                                             1000,
-                                             10000,
-                                             100000,
-                                             1000000,
-                                             10000000,
-                                             100000000,
-                                             1000000000,
-                                             10000000000,
-                                             100000000000,
-                                             1000000000000,
-                                             10000000000000,
-                                             100000000000000,
-                                             1000000000000000,
-                                             10000000000000000,
-                                             100000000000000000,
-                                             1000000000000000000,
-                                             10000000000000000000u};
     // bits x log10(2) is the count or one less.
     const uint32_t t = (bits * 1233) >> 12;
-    const uint32_t n = t + (static_cast<uint64_t>(v) >= kPowers[t] ? 1 : 0);
+    const uint32_t n = t + (static_cast<uint64_t>(v) >= kPowersOfTen.values[t] ? 1 : 0);
     return n != 0 ? n : 1;
 }
 
-// The digits of v in the base of conversion c, ending at end.
+// The digits of v in the base of conversion c, ending at end; returns the
+// first.
 template <class U>
-void WriteDigits(U v, char16 c, char16* end) {
+char16* WriteDigits(U v, char16 c, char16* end) {
     if (c == 'x' || c == 'X') {
         const char* digits = c == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
         do {
@@ -368,8 +358,9 @@ void WriteDigits(U v, char16 c, char16* end) {
             v >>= 3;
         } while (v != 0);
     } else {
-        DecimalDigits(v, end);
+        end = DecimalDigits(v, end);
     }
+    return end;
 }
 
 // The text of `magnitude` (negated already when `negative`) for `spec`, built
@@ -385,22 +376,8 @@ char16* IntegerText(U magnitude, bool negative, const FormatSpec& spec, char16* 
     int32_t precision = spec.precision;
     if (magnitude == 0 && precision == 0 && !(octal && spec.alternate_form)) return last;
 
-    char16* p = last;
-    if (hex) {
-        const char* digits = c == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
-        do {
-            *--p = static_cast<char16>(digits[magnitude & 15]);
-            magnitude >>= 4;
-        } while (magnitude != 0);
-    } else if (octal) {
-        do {
-            *--p = static_cast<char16>('0' + (magnitude & 7));
-            magnitude >>= 3;
-        } while (magnitude != 0);
-        if (spec.alternate_form && *p != '0') *--p = '0';
-    } else {
-        p = DecimalDigits(magnitude, p);
-    }
+    char16* p = WriteDigits(magnitude, c, last);
+    if (octal && spec.alternate_form && *p != '0') *--p = '0';
     // The common case, a plain directive: the digits and a minus sign.
     if (precision == 1 && spec.justification != JustifyZeroFill && spec.sign_option == SignMinusOnly &&
         !hex_prefix) {
