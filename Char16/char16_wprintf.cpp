@@ -304,7 +304,7 @@ inline char16* PutPair(unsigned pair, char16* p) {
 
 // Decimal digits of v ending at p, four at a time; returns the first.
 template <class U>
-char16* DecimalDigits(U v, char16* p) {
+inline __attribute__((always_inline)) char16* DecimalDigits(U v, char16* p) {
     while (v >= 10000) {
         const unsigned quad = static_cast<unsigned>(v % 10000);
         v /= 10000;
@@ -332,7 +332,7 @@ constexpr PowersOfTen kPowersOfTen;
 
 // The number of digits of v (at least one) in the base of conversion c.
 template <class U>
-uint32_t DigitCount(U v, char16 c) {
+inline uint32_t DigitCount(U v, char16 c) {
     const uint32_t bits = 64 - static_cast<uint32_t>(__builtin_clzll(static_cast<uint64_t>(v) | 1));
     if (c == 'x' || c == 'X') return (bits + 3) / 4;
     if (c == 'o') return (bits + 2) / 3;
@@ -1055,7 +1055,7 @@ private:
     // through the buffer otherwise. `bits` is the value as the argument holds
     // it (signed for "d" and "i"). False when the sink failed.
     template <class U>
-    bool DirectInteger(U bits, const FormatSpec& spec) {
+    __attribute__((always_inline)) bool DirectInteger(U bits, const FormatSpec& spec) {
         const char16 c = spec.conversion;
         using S = typename std::make_signed<U>::type;
         const bool negative = (c == 'd' || c == 'i') && static_cast<S>(bits) < 0;
@@ -1064,7 +1064,10 @@ private:
         if (static_cast<uint32_t>(spec.field_width) <= n && n <= kMaxCount - count_) {
             if (char16* dest = sink_->Direct(n)) {
                 count_ += n;
-                WriteDigits(magnitude, c, dest + n);
+                if (c == 'x' || c == 'X' || c == 'o')
+                    WriteDigits(magnitude, c, dest + n);
+                else
+                    DecimalDigits(magnitude, dest + n);
                 if (negative) dest[0] = '-';
                 return true;
             }
