@@ -227,7 +227,7 @@ size_t Wcsftime(char16* buffer, size_t capacity, const char16* format, const str
     date.hour = Low8(timeptr->tm_hour);
     date.minute = Low8(timeptr->tm_min);
     date.second = timeptr->tm_sec;
-    DateFields instant(*cache.defaultZone, cache.defaultZone->GetAbsoluteTime(date));
+    DateFields instant(*cache.defaultZone, date);
 
     size_t position = 0;
     for (const char16* f = format; *f != 0; ++f) {

@@ -527,6 +527,44 @@ TEST(DateService, FieldsPathEqualsIcuAcrossLocalesZonesAndCalendars) {
     }
 }
 
+// A date record's fields straight from the record where they are the
+// instant's, and from the instant otherwise: both as ICU shows the instant.
+TEST(DateService, FieldsOfADateRecordAreThoseOfItsInstant) {
+    const std::unique_ptr<Locale> locale = Locale::CreateWithId("en_US_POSIX");
+    std::mt19937 random(9);
+    for (const char* name : {"UTC", "America/New_York", "Australia/Lord_Howe"}) {
+        const std::unique_ptr<TimeZone> zone = Zone(name);
+        std::unique_ptr<DateFormatter> formatter =
+            DateFormatter::Create(*locale, char16_platform::kNoStyle, char16_platform::kNoStyle, *zone);
+        formatter->SetFormat(Str16(u"G yyyy-MM-dd HH:mm:ss D w EEE"));
+        std::vector<GregorianDate> dates = {
+            Date(2012, 2, 29, 12, 0, 0), Date(2011, 2, 29, 12, 0, 0),    Date(2000, 2, 29, 0, 0, 0),
+            Date(1900, 2, 29, 0, 0, 0),  Date(2009, 12, 31, 23, 59, 60), Date(2009, 3, 8, 2, 30, 0),
+            Date(2009, 11, 1, 1, 30, 0), Date(2009, 10, 4, 2, 15, 0),    Date(2009, 4, 5, 1, 45, 0),
+            Date(1, 1, 1, 0, 0, 0),      Date(0, 12, 31, 0, 0, 0),       Date(2009, 1, 1, 0, 0, 59.5),
+        };
+        for (int i = 0; i < 500; ++i)
+            dates.push_back(Date(1800 + static_cast<int>(random() % 400), 1 + static_cast<int>(random() % 12),
+                                 1 + static_cast<int>(random() % 31), static_cast<int>(random() % 24),
+                                 static_cast<int>(random() % 60), static_cast<int>(random() % 61)));
+        for (int i = 0; i < 100; ++i)  // out of range: rolled over
+            dates.push_back(Date(1990 + static_cast<int>(random() % 40), static_cast<int>(random() % 40) - 12,
+                                 static_cast<int>(random() % 80) - 20, static_cast<int>(random() % 60) - 10,
+                                 static_cast<int>(random() % 200) - 60,
+                                 static_cast<int>(random() % 4000) - 200));
+        for (const GregorianDate& date : dates) {
+            DateFields from_record(*zone, date);
+            DateFields from_instant(*zone, zone->GetAbsoluteTime(date));
+            EXPECT_EQ(from_record.instant(), from_instant.instant());
+            const u16 text = Text(*formatter, from_record);
+            EXPECT_EQ(text, Text(*formatter, from_instant));
+            EXPECT_EQ(text, Text(*formatter, from_record, true))
+                << name << " " << date.year << "-" << int{date.month} << "-" << int{date.day} << " "
+                << int{date.hour} << ":" << int{date.minute} << ":" << date.second;
+        }
+    }
+}
+
 TEST(DateService, StylePatternsTakeTheFieldsPath) {
     const std::unique_ptr<TimeZone> zone = Zone("UTC");
     for (const char* id : {"en_US_POSIX", "de_DE", "fr_FR", "ja_JP", "th_TH", "ru_RU"}) {

@@ -20,7 +20,6 @@
 #include <unicode/tztrans.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -59,25 +58,6 @@ int64_t DaysFromCivil(int64_t year, int month, int day) {
     return era * 146097 + day_of_era - 719468;  // 719468: 0000-03-01 to 1970-01-01
 }
 
-struct CivilDate {
-    int64_t year;
-    int month;  // 1..12
-    int day;
-};
-
-CivilDate CivilFromDays(int64_t days) {
-    const int64_t z = days + 719468;
-    const int64_t era = FloorDiv(z, 146097);
-    const int64_t day_of_era = z - era * 146097;  // 0..146096
-    const int64_t year_of_era =
-        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;  // 0..399
-    const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    const int64_t month_from_march = (5 * day_of_year + 2) / 153;
-    const int day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
-    const int month = static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
-    return {year_of_era + era * 400 + (month <= 2), month, day};
-}
-
 bool IsLeapYear(int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 int DaysInYear(int64_t year) { return IsLeapYear(year) ? 366 : 365; }
 
@@ -110,18 +90,49 @@ int WeekOfYear(int64_t year, int day_of_year, int day_of_week, int first_day, in
     return (day_of_year - start) / 7 + 1;
 }
 
-std::atomic<uint64_t> gZoneSerial{1};
+// The transitions a zone's table holds: 1800 to 2200, UTC.
+constexpr double kTableBeginMs = -5364662400000.0;
+constexpr double kTableEndMs = 7258118400000.0;
 
-// The span of UTC instants around the last one looked up on this thread in
-// which a zone's offset is constant, and the wall times inside it that occur
-// exactly once (neither skipped nor repeated by the transitions at its ends).
-struct OffsetSpan {
-    uint64_t zone = 0;
-    double utc_begin = 0, utc_end = 0;
-    double local_begin = 0, local_end = 0;
-    int32_t offset = 0;
+// A change of a zone's offset, and the wall times it skips or repeats:
+// [local_begin, local_end) on the clock before it, after it or both.
+struct Transition {
+    double local_end;
+    int32_t before, after;  // offsets in milliseconds
 };
-thread_local OffsetSpan tSpan;
+
+// Ascending values (the instants of a zone's transitions) with an index by
+// 2^32 ms (about 50 days): a lookup starts at the bucket of its value and
+// steps over the one or two values in it.
+class SortedTimes {
+public:
+    void Add(double value) { values_.push_back(value); }
+    void BuildIndex(double begin, double end) {
+        begin_ = begin;
+        const size_t buckets = static_cast<size_t>((end - begin) / kBucketMs) + 1;
+        index_.resize(buckets);
+        size_t k = 0;
+        for (size_t b = 0; b < buckets; ++b) {
+            const double start = begin + static_cast<double>(b) * kBucketMs;
+            while (k < values_.size() && values_[k] < start) ++k;
+            index_[b] = static_cast<uint32_t>(k);
+        }
+    }
+    // How many values are at most `x`, for begin <= x < end.
+    size_t CountNotAbove(double x) const {
+        size_t k = index_[static_cast<size_t>((x - begin_) / kBucketMs)];
+        while (k < values_.size() && values_[k] <= x) ++k;
+        return k;
+    }
+    size_t size() const { return values_.size(); }
+    double operator[](size_t k) const { return values_[k]; }
+
+private:
+    static constexpr double kBucketMs = 4294967296.0;
+    double begin_ = 0;
+    std::vector<double> values_;
+    std::vector<uint32_t> index_;
+};
 
 int32_t TotalOffset(const icu::TimeZoneRule* rule) { return rule->getRawOffset() + rule->getDSTSavings(); }
 
@@ -134,16 +145,21 @@ bool IsCName(const char* name) {
 // The value of the first of LC_ALL, LC_TIME and LANG that is set and not
 // empty, in one pass over the environment; null when there is none.
 const char* LocaleFromEnvironment() {
+    // Every style conversion asks, so the pass looks at one byte of most
+    // entries.
     static const char* const kNames[] = {"LC_ALL=", "LC_TIME=", "LANG="};
     const char* found[3] = {};
     if (environ != nullptr)
-        for (char** entry = environ; *entry != nullptr; ++entry)
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const char* e = *entry;
+            if (e[0] != 'L') continue;
             for (int i = 0; i < 3; ++i) {
-                const size_t length = std::strlen(kNames[i]);
-                if (found[i] == nullptr && std::strncmp(*entry, kNames[i], length) == 0 &&
-                    (*entry)[length] != 0)
-                    found[i] = *entry + length;
+                const char* name = kNames[i] + 1;
+                const char* v = e + 1;
+                while (*name != 0 && *v == *name) ++v, ++name;
+                if (*name == 0 && *v != 0 && found[i] == nullptr) found[i] = v;
             }
+        }
     for (const char* value : found)
         if (value != nullptr) return value;
     return nullptr;
@@ -261,52 +277,82 @@ bool WritesAsciiDigits(const icu::NumberFormat* format) {
 
 struct TimeZone::Impl {
     std::unique_ptr<icu::TimeZone> zone;
-    const icu::BasicTimeZone* basic = nullptr;  // null: transitions unknown, nothing cached
-    uint64_t serial = gZoneSerial.fetch_add(1);
+    const icu::BasicTimeZone* basic = nullptr;  // null: transitions unknown, nothing in the table
+    // The zone's transitions within the table's years, so that lookups there
+    // are a binary search instead of ICU's rule walk (a few microseconds).
+    double table_begin = kTableBeginMs, table_end = kTableBeginMs;
+    bool local_table = false;             // wall times may be looked up in the table too
+    int32_t first_offset = 0;             // before the first transition
+    SortedTimes utc_times, local_begins;  // of the transitions
+    std::vector<Transition> transitions;
 
-    explicit Impl(icu::TimeZone* z) : zone(z), basic(dynamic_cast<const icu::BasicTimeZone*>(z)) {}
+    explicit Impl(icu::TimeZone* z) : zone(z), basic(dynamic_cast<const icu::BasicTimeZone*>(z)) {
+        BuildTable();
+    }
 
-    // Fills this thread's span for a UTC instant inside ICU's range and
-    // returns the offset there.
-    int32_t FillSpan(double utc) const {
+    void BuildTable() {
         UErrorCode status = U_ZERO_ERROR;
         int32_t raw = 0, dst = 0;
-        zone->getOffset(utc, false, raw, dst, status);
-        const int32_t offset = raw + dst;
-        if (U_FAILURE(status) || basic == nullptr) return U_FAILURE(status) ? 0 : offset;
-        OffsetSpan span;
-        span.zone = serial;
-        span.offset = offset;
-        span.utc_begin = -HUGE_VAL;
-        span.utc_end = HUGE_VAL;
-        int32_t before = offset, after = offset;
+        zone->getOffset(kTableBeginMs, false, raw, dst, status);
+        if (U_FAILURE(status) || basic == nullptr) return;
+        first_offset = raw + dst;
+        int32_t current = first_offset;
         icu::TimeZoneTransition transition;
-        if (basic->getPreviousTransition(utc, true, transition)) {
-            if (TotalOffset(transition.getTo()) != offset) return offset;
-            span.utc_begin = transition.getTime();
-            before = TotalOffset(transition.getFrom());
+        for (double t = kTableBeginMs; basic->getNextTransition(t, false, transition);) {
+            t = transition.getTime();
+            if (t >= kTableEndMs) break;
+            const int32_t after = TotalOffset(transition.getTo());
+            if (after == current) continue;  // a change of names or of the standard/daylight split
+            utc_times.Add(t);
+            local_begins.Add(t + std::min(current, after));
+            transitions.push_back({t + std::max(current, after), current, after});
+            current = after;
         }
-        if (basic->getNextTransition(utc, false, transition)) {
-            if (TotalOffset(transition.getFrom()) != offset) return offset;
-            span.utc_end = transition.getTime();
-            after = TotalOffset(transition.getTo());
-        }
-        span.local_begin = span.utc_begin + std::max(before, offset);
-        span.local_end = span.utc_end + std::min(offset, after);
-        tSpan = span;
-        return offset;
+        table_end = kTableEndMs;
+        utc_times.BuildIndex(table_begin, table_end);
+        local_begins.BuildIndex(table_begin, table_end);
+        // Wall times can be looked up by the windows only if the windows come
+        // in order, each past the one before.
+        local_table = true;
+        for (size_t k = 1; k < transitions.size(); ++k)
+            if (local_begins[k] < transitions[k - 1].local_end) local_table = false;
     }
 
     int32_t OffsetAt(double utc) const {
-        const OffsetSpan& span = tSpan;
-        if (span.zone == serial && utc >= span.utc_begin && utc < span.utc_end) return span.offset;
-        return FillSpan(ToIcuDate(utc));
+        if (utc >= table_begin && utc < table_end) {
+            const size_t k = utc_times.CountNotAbove(utc);
+            return k == 0 ? first_offset : transitions[k - 1].after;
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t raw = 0, dst = 0;
+        zone->getOffset(ToIcuDate(utc), false, raw, dst, status);
+        return U_FAILURE(status) ? 0 : raw + dst;
     }
 
-    double LocalToUtc(double local) const {
-        const OffsetSpan& span = tSpan;
-        if (span.zone == serial && local >= span.local_begin && local < span.local_end)
-            return local - span.offset;
+    // A wall time in a window is read on the clock before the transition: a
+    // skipped one lands past the transition, a repeated one is the first.
+    // Stores the offset in force at the instant when the table knows it
+    // (else leaves `offset` alone and returns with `known` false).
+    double LocalToUtc(double local, int32_t& offset, bool& known) const {
+        // A day's margin keeps every offset's reading inside the table.
+        if (local_table && local >= table_begin + kMsPerDay && local < table_end - kMsPerDay) {
+            known = true;
+            const size_t k = local_begins.CountNotAbove(local);
+            if (k == 0) {
+                offset = first_offset;
+                return local - first_offset;
+            }
+            const Transition& t = transitions[k - 1];
+            if (local >= t.local_end) {
+                offset = t.after;
+                return local - t.after;
+            }
+            // Skipped (the clock moved forward): the instant lies past the
+            // transition. Repeated: before it.
+            offset = t.after > t.before ? t.after : t.before;
+            return local - t.before;
+        }
+        known = false;
         if (!std::isfinite(local)) return local;
         int32_t raw = 0, dst = 0;
         UErrorCode status = U_ZERO_ERROR;
@@ -316,9 +362,7 @@ struct TimeZone::Impl {
         else
             zone->getOffset(ToIcuDate(local), true, raw, dst, status);
         if (U_FAILURE(status)) raw = dst = 0;
-        const double utc = local - (raw + dst);
-        FillSpan(ToIcuDate(utc));
-        return utc;
+        return local - (raw + dst);
     }
 };
 
@@ -348,16 +392,37 @@ std::unique_ptr<TimeZone> TimeZone::CopyDefault() {
     return std::unique_ptr<TimeZone>(new TimeZone(new Impl(zone)));
 }
 
-AbsoluteTime TimeZone::GetAbsoluteTime(const GregorianDate& date) const {
-    // In 64 bits throughout: a year of +-10^11 keeps the seconds below 2^62.
+namespace {
+
+struct WallTime {
+    double ms;     // milliseconds from 1970 on the wall clock
+    int64_t days;  // the day's number from 1970
+    bool normal;   // every field of the record was in its range: they are the wall time's fields
+};
+
+// The wall time of a date record, in 64 bits throughout: a year of +-10^11
+// keeps the seconds below 2^62.
+WallTime LocalMs(const GregorianDate& date) {
+    static const int8_t kMonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const int64_t year = std::min<int64_t>(std::max<int64_t>(date.year, -100000000000), 100000000000);
-    const int64_t month0 = date.month - 1;
-    const int64_t whole_year = year + FloorDiv(month0, 12);
-    const int month = static_cast<int>(month0 - FloorDiv(month0, 12) * 12) + 1;
-    const int64_t days = DaysFromCivil(whole_year, month, 1) + (date.day - 1);
+    const int month0 = date.month - 1;
+    const int carry = (month0 >= 0 ? month0 : month0 - 11) / 12;
+    const int64_t days = DaysFromCivil(year + carry, month0 - carry * 12 + 1, 1) + (date.day - 1);
     const int64_t seconds = days * 86400 + date.hour * 3600 + date.minute * 60;
-    const double local = static_cast<double>(seconds) * 1000 + date.second * 1000;
-    return impl_->LocalToUtc(local) / 1000;
+    const bool normal = carry == 0 && date.day >= 1 && date.day <= kMonthDays[month0] &&
+                        (date.day <= 28 || month0 != 1 || IsLeapYear(year)) && date.hour >= 0 &&
+                        date.hour < 24 && date.minute >= 0 && date.minute < 60 && date.second >= 0 &&
+                        date.second < 60 && date.second == static_cast<int>(date.second) && year > -200000 &&
+                        year < 200000;
+    return {static_cast<double>(seconds) * 1000 + date.second * 1000, days, normal};
+}
+
+}  // namespace
+
+AbsoluteTime TimeZone::GetAbsoluteTime(const GregorianDate& date) const {
+    int32_t offset = 0;
+    bool known = false;
+    return impl_->LocalToUtc(LocalMs(date).ms, offset, known) / 1000;
 }
 
 // ---- Locale ---------------------------------------------------------------------------
@@ -405,20 +470,65 @@ const char* Locale::Id() const { return impl_->locale.getName(); }
 
 // ---- DateFields -----------------------------------------------------------------------
 
-void DateFields::Compute() {
-    computed_ = true;
-    const double utc = std::floor(instant_ * 1000);
-    if (!(std::fabs(utc) <= kFieldsLimitMs)) return;
-    offset_ms_ = zone_->impl_->OffsetAt(utc);
-    const int64_t local = static_cast<int64_t>(utc) + offset_ms_;
-    const int64_t days = FloorDiv(local, kMsPerDay);
-    const int32_t ms = static_cast<int32_t>(local - days * kMsPerDay);
-    const CivilDate date = CivilFromDays(days);
+DateFields::DateFields(const TimeZone& zone, const GregorianDate& date) : zone_(&zone) {
+    const WallTime wall = LocalMs(date);
+    bool known = false;
+    const double utc = zone.impl_->LocalToUtc(wall.ms, offset_ms_, known);
+    instant_ = utc / 1000;
+    if (!known) return;
+    if (!wall.normal || wall.ms - utc != offset_ms_) {
+        ComputeLocal(utc);
+        return;
+    }
+    // The instant shows the very wall time of the record (no gap moved it):
+    // its fields are the record's.
+    static const int16_t kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    computed_ = in_range_ = true;
     year_ = date.year;
     month_ = date.month - 1;
     day_ = date.day;
-    day_of_year_ = static_cast<int32_t>(days - DaysFromCivil(date.year, 1, 1)) + 1;
-    day_of_week_ = static_cast<int32_t>(days - FloorDiv(days + 4, 7) * 7 + 4) + 1;  // 1970-01-01: Thursday
+    day_of_year_ = kDaysBefore[month_] + day_ + (month_ >= 2 && IsLeapYear(year_));
+    const int32_t days = static_cast<int32_t>(wall.days);
+    day_of_week_ = (days % 7 + 11) % 7 + 1;  // 1970-01-01: Thursday
+    hour_ = date.hour;
+    minute_ = date.minute;
+    second_ = static_cast<int32_t>(date.second);
+}
+
+void DateFields::Compute() {
+    const double ms = instant_ * 1000;
+    if (std::fabs(ms) <= kFieldsLimitMs) offset_ms_ = zone_->impl_->OffsetAt(ms);
+    ComputeLocal(ms);
+}
+
+void DateFields::ComputeLocal(double utc_ms) {
+    computed_ = true;
+    if (!(std::fabs(utc_ms) <= kFieldsLimitMs)) return;
+    // Whole milliseconds, rounded down, as ICU's calendars take them.
+    int64_t utc = static_cast<int64_t>(utc_ms);
+    utc -= static_cast<double>(utc) > utc_ms;
+    const int64_t local = utc + offset_ms_;
+    const int64_t days64 = FloorDiv(local, kMsPerDay);
+    const int32_t ms = static_cast<int32_t>(local - days64 * kMsPerDay);
+    // Within the range the days fit in 32 bits: the civil date in 32-bit
+    // arithmetic, years counted from March in 400-year eras.
+    const int32_t z = static_cast<int32_t>(days64) + 719468;
+    const int32_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int32_t day_of_era = z - era * 146097;
+    const int32_t year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const int32_t day_from_march = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const int32_t month_from_march = (5 * day_from_march + 2) / 153;
+    const bool january_or_february = month_from_march >= 10;
+    year_ = static_cast<int64_t>(year_of_era) + static_cast<int64_t>(era) * 400 + january_or_february;
+    month_ = january_or_february ? month_from_march - 10 : month_from_march + 2;
+    day_ = day_from_march - (153 * month_from_march + 2) / 5 + 1;
+    // March 1 is day 60, or 61 in a leap year.
+    const int32_t year = static_cast<int32_t>(year_);
+    const bool leap = (year & 3) == 0 && (year % 100 != 0 || year % 400 == 0);
+    day_of_year_ = january_or_february ? day_from_march - 305 : day_from_march + 60 + leap;
+    const int32_t days = static_cast<int32_t>(days64);
+    day_of_week_ = (days % 7 + 11) % 7 + 1;  // 1970-01-01: Thursday
     hour_ = ms / 3600000;
     minute_ = ms / 60000 % 60;
     second_ = ms / 1000 % 60;
@@ -437,8 +547,11 @@ struct DateFormatter::Impl {
 
     // The pattern, compiled.
     bool writes_fields = false;
+    // Written from the fields with no zone field, and a Gregorian calendar
+    // whenever the pattern has a year or an era.
     bool has_zone_fields = false;
-    bool uses_year = false;
+    bool uses_year = false;  // or the era
+    bool simple_fields = false;
     CalendarKind calendar = CalendarKind::kOther;
     int first_day = 1, min_days = 1;
     std::vector<Item> items;
@@ -469,8 +582,13 @@ struct DateFormatter::Impl {
         text.append(unit);
     }
 
-    void WriteFields(DateFields& date, int era, int64_t year_of_era, char16* buffer, size_t& position,
-                     size_t capacity);
+    inline void WriteFields(const DateFields& date, int era, int64_t year_of_era, char16* buffer,
+                            size_t& position, size_t capacity);
+    // The zone fields' formatters and kept texts are shared: under the mutex.
+    __attribute__((noinline)) void WriteFieldsLocked(DateFields& date, int era, int64_t year_of_era,
+                                                     char16* buffer, size_t& position, size_t capacity);
+    __attribute__((noinline)) void WriteZone(const Item& item, const DateFields& date, char16* buffer,
+                                             size_t& position, size_t capacity);
     void FormatWithIcu(AbsoluteTime instant, icu::UnicodeString& out) {
         if (format != nullptr) format->format(ToIcuDate(instant * 1000), out);
     }
@@ -488,15 +606,34 @@ void Append(const icu::UnicodeString& text, char16* buffer, size_t& position, si
     Append(text.getBuffer(), static_cast<size_t>(text.length()), buffer, position, capacity);
 }
 
-void AppendNumber(int64_t value, int digits, char16* buffer, size_t& position, size_t capacity) {
-    char16_t text[24];
-    int n = 0;
+// The decimal digits of a non-negative value, at least `digits` of them.
+__attribute__((noinline)) void AppendLongNumber(int64_t value, int digits, char16* buffer, size_t& position,
+                                                size_t capacity) {
+    char16 text[24];
+    char16* const end = text + sizeof text / sizeof *text;
+    char16* p = end;
     do {
-        text[sizeof text / sizeof *text - 1 - n++] = static_cast<char16_t>(u'0' + value % 10);
+        *--p = static_cast<char16>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (n < digits) text[sizeof text / sizeof *text - 1 - n++] = u'0';
-    Append(text + sizeof text / sizeof *text - n, static_cast<size_t>(n), buffer, position, capacity);
+    while (end - p < digits && p > text) *--p = '0';
+    Append(reinterpret_cast<const char16_t*>(p), static_cast<size_t>(end - p), buffer, position, capacity);
+}
+
+// Most fields are one or two digits.
+inline void AppendNumber(int64_t value, int digits, char16* buffer, size_t& position, size_t capacity) {
+    if (value < 100 && digits <= 2 && capacity - position >= 2) {
+        const unsigned v = static_cast<unsigned>(value);
+        if (v >= 10 || digits == 2) {
+            buffer[position] = static_cast<char16>('0' + v / 10);
+            buffer[position + 1] = static_cast<char16>('0' + v % 10);
+            position += 2;
+        } else {
+            buffer[position++] = static_cast<char16>('0' + v);
+        }
+        return;
+    }
+    AppendLongNumber(value, digits, buffer, position, capacity);
 }
 
 }  // namespace
@@ -613,6 +750,7 @@ bool DateFormatter::Impl::AddField(char16_t letter, int count) {
     };
     switch (letter) {
         case u'G': {
+            uses_year = true;
             const Table t = count <= 3   ? kEras
                             : count == 4 ? kEraNames
                             : count == 5 ? kNarrowEras
@@ -672,7 +810,7 @@ bool DateFormatter::Impl::AddField(char16_t letter, int count) {
 }
 
 void DateFormatter::Impl::Compile() {
-    writes_fields = has_zone_fields = uses_year = false;
+    writes_fields = has_zone_fields = uses_year = simple_fields = false;
     items.clear();
     text.remove();
     zones.clear();
@@ -735,10 +873,11 @@ void DateFormatter::Impl::Compile() {
         ++i;
     }
     writes_fields = true;
+    simple_fields = !has_zone_fields && (!uses_year || calendar == CalendarKind::kGregorian);
 }
 
-void DateFormatter::Impl::WriteFields(DateFields& date, int era, int64_t year_of_era, char16* buffer,
-                                      size_t& position, size_t capacity) {
+inline void DateFormatter::Impl::WriteFields(const DateFields& date, int era, int64_t year_of_era,
+                                             char16* buffer, size_t& position, size_t capacity) {
     for (const Item& item : items) {
         switch (item.kind) {
             case Item::kText:
@@ -807,25 +946,36 @@ void DateFormatter::Impl::WriteFields(DateFields& date, int era, int64_t year_of
                 Append(tables[item.index].names[index], buffer, position, capacity);
                 break;
             }
-            case Item::kOffsetZone: {
-                ZoneField& zone_field = zones[item.index];
-                if (!zone_field.known || zone_field.offset != date.offset_ms_) {
-                    zone_field.text.remove();
-                    zone_field.format->format(ToIcuDate(date.instant_ * 1000), zone_field.text);
-                    zone_field.offset = date.offset_ms_;
-                    zone_field.known = true;
-                }
-                Append(zone_field.text, buffer, position, capacity);
+            case Item::kOffsetZone:
+            case Item::kZone:
+                WriteZone(item, date, buffer, position, capacity);
                 break;
-            }
-            case Item::kZone: {
-                icu::UnicodeString zone_text;
-                zones[item.index].format->format(ToIcuDate(date.instant_ * 1000), zone_text);
-                Append(zone_text, buffer, position, capacity);
-                break;
-            }
         }
     }
+}
+
+void DateFormatter::Impl::WriteZone(const Item& item, const DateFields& date, char16* buffer,
+                                    size_t& position, size_t capacity) {
+    ZoneField& zone_field = zones[item.index];
+    if (item.kind == Item::kZone) {
+        icu::UnicodeString zone_text;
+        zone_field.format->format(ToIcuDate(date.instant_ * 1000), zone_text);
+        Append(zone_text, buffer, position, capacity);
+        return;
+    }
+    if (!zone_field.known || zone_field.offset != date.offset_ms_) {
+        zone_field.text.remove();
+        zone_field.format->format(ToIcuDate(date.instant_ * 1000), zone_field.text);
+        zone_field.offset = date.offset_ms_;
+        zone_field.known = true;
+    }
+    Append(zone_field.text, buffer, position, capacity);
+}
+
+void DateFormatter::Impl::WriteFieldsLocked(DateFields& date, int era, int64_t year_of_era, char16* buffer,
+                                            size_t& position, size_t capacity) {
+    std::lock_guard<std::mutex> lock(mutex);
+    WriteFields(date, era, year_of_era, buffer, position, capacity);
 }
 
 DateFormatter::DateFormatter(Impl* impl) : impl_(impl) {}
@@ -890,49 +1040,57 @@ void DateFormatter::SetFormat(const char16* pattern) {
 bool DateFormatter::WritesFields() const { return impl_->writes_fields; }
 
 void DateFormatter::Format(DateFields& date, char16* buffer, size_t& position, size_t capacity) {
+    // The common case inline: fields known, a Gregorian year of our era (or
+    // none), no zone field.
+    Impl& impl = *impl_;
+    if (impl.simple_fields && date.computed_ && date.in_range_ && date.year_ >= 1) {
+        impl.WriteFields(date, 1, date.year_, buffer, position, capacity);
+        return;
+    }
+    FormatSlowly(date, buffer, position, capacity);
+}
+
+__attribute__((noinline)) void DateFormatter::FormatSlowly(DateFields& date, char16* buffer, size_t& position,
+                                                           size_t capacity) {
     Impl& impl = *impl_;
     if (impl.writes_fields) {
         if (!date.computed_) date.Compute();
         if (date.in_range_) {
             int era = 1;
             int64_t year_of_era = date.year_;
-            switch (impl.calendar) {
-                case CalendarKind::kGregorian:
-                    if (date.year_ < 1) era = 0, year_of_era = 1 - date.year_;
-                    break;
-                case CalendarKind::kBuddhist:
-                    era = 0, year_of_era = date.year_ + 543;
-                    break;
-                case CalendarKind::kRoc:
-                    if (date.year_ > 1911)
-                        year_of_era = date.year_ - 1911;
-                    else
-                        era = 0, year_of_era = 1912 - date.year_;
-                    break;
-                case CalendarKind::kOther:
-                    break;
+            if (impl.uses_year) {
+                switch (impl.calendar) {
+                    case CalendarKind::kGregorian:
+                        if (date.year_ < 1) era = 0, year_of_era = 1 - date.year_;
+                        break;
+                    case CalendarKind::kBuddhist:
+                        era = 0, year_of_era = date.year_ + 543;
+                        break;
+                    case CalendarKind::kRoc:
+                        if (date.year_ > 1911)
+                            year_of_era = date.year_ - 1911;
+                        else
+                            era = 0, year_of_era = 1912 - date.year_;
+                        break;
+                    case CalendarKind::kOther:
+                        break;
+                }
             }
             // ICU writes a negative year with the locale's minus sign.
-            if (!impl.uses_year || year_of_era >= 0) {
-                if (impl.has_zone_fields) {
-                    std::lock_guard<std::mutex> lock(impl.mutex);
+            if (year_of_era >= 0) {
+                if (impl.has_zone_fields)
+                    impl.WriteFieldsLocked(date, era, year_of_era, buffer, position, capacity);
+                else
                     impl.WriteFields(date, era, year_of_era, buffer, position, capacity);
-                } else {
-                    impl.WriteFields(date, era, year_of_era, buffer, position, capacity);
-                }
                 return;
             }
         }
     }
-    icu::UnicodeString text;
-    {
-        std::lock_guard<std::mutex> lock(impl.mutex);
-        impl.FormatWithIcu(date.instant_, text);
-    }
-    Append(text, buffer, position, capacity);
+    FormatWithIcu(date.instant_, buffer, position, capacity);
 }
 
-void DateFormatter::FormatWithIcu(AbsoluteTime instant, char16* buffer, size_t& position, size_t capacity) {
+__attribute__((noinline)) void DateFormatter::FormatWithIcu(AbsoluteTime instant, char16* buffer,
+                                                            size_t& position, size_t capacity) {
     icu::UnicodeString text;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);

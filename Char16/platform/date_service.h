@@ -102,15 +102,18 @@ private:
 class DateFields {
 public:
     DateFields(const TimeZone& zone, AbsoluteTime instant) : zone_(&zone), instant_(instant) {}
+    // The instant of `date` in `zone`, as zone.GetAbsoluteTime(date) gives it.
+    DateFields(const TimeZone& zone, const GregorianDate& date);
 
     AbsoluteTime instant() const { return instant_; }
 
 private:
     friend class DateFormatter;
     void Compute();
+    void ComputeLocal(double utc_ms);  // from the instant's milliseconds and offset_ms_
 
     const TimeZone* zone_;
-    AbsoluteTime instant_;
+    AbsoluteTime instant_ = 0;
     bool computed_ = false;
     bool in_range_ = false;  // the fields below are set
     int32_t offset_ms_ = 0;  // of the zone at the instant
@@ -154,6 +157,7 @@ public:
 
 private:
     explicit DateFormatter(Impl* impl);
+    void FormatSlowly(DateFields& date, char16* buffer, size_t& position, size_t capacity);
     std::unique_ptr<Impl> impl_;
 };
 
