@@ -1,9 +1,11 @@
 // Char16 demo: what a client does with 16-bit text — split it, print it,
-// parse numbers out of it and write numbers into a 16-bit stream.
+// parse numbers out of it, write numbers into a 16-bit stream and format the
+// date and time.
 #include <Char16/char16.h>
 #include <Char16/char16_locale.h>
 
 #include <cstdio>
+#include <ctime>
 #include <sstream>
 #include <string>
 
@@ -44,5 +46,19 @@ int main() {
     std::basic_ostringstream<unsigned short> out;
     out << "pi ~ " << 3.14159 << ", 255 = " << std::hex << std::showbase << 255;
     std::printf("\n16-bit stream: %s\n", Utf8(out.str().c_str()).c_str());
+
+    // The current date and time in the locale's medium style and as numbers,
+    // in the process's zone.
+    const std::time_t now = std::time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    char16 date[128];
+    const char16 styled[] = {'%', 'c', 0};
+    const char16 numeric[] = {'%', 'Y', '-', '%', 'm', '-', '%', 'd', ' ',
+                              '%', 'H', ':', '%', 'M', ':', '%', 'S', 0};
+    char16_wcsftime(date, 127, styled, &local);
+    std::printf("\nchar16_wcsftime %%c: %s\n", Utf8(date).c_str());
+    char16_wcsftime(date, 127, numeric, &local);
+    std::printf("char16_wcsftime %%Y-%%m-%%d %%H:%%M:%%S: %s\n", Utf8(date).c_str());
     return 0;
 }
