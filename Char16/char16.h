@@ -241,8 +241,9 @@ CHAR16_API size_t char16_wcsftime(char16* buffer, size_t capacity, const char16*
  * char16_tempnam: a name for a temporary file that does not exist yet, in
  * TMPDIR (unless the program runs with raised privileges), else `directory`,
  * else P_tmpdir, else /tmp, the first that is a directory, starting with at
- * most five bytes of `prefix` ("file" when null or empty). Either argument may
- * be null. Release the result with free; null on failure.
+ * most five bytes of `prefix` (whole UTF-8 characters; "file" when null or
+ * empty). Either argument may be null. Release the result with free; null
+ * on failure.
  * char16_wopen: open(path, flags, 0644), the mode reduced by the umask.
  * char16_fwopen: fopen. */
 CHAR16_API char16 char16_fgetwc(FILE* stream);

@@ -106,7 +106,7 @@ struct Transition {
 // steps over the one or two values in it.
 class SortedTimes {
 public:
-    void Add(double value) { values_.push_back(value); }
+    void Add(double value) { values_.push_back({value}); }
     void BuildIndex(double begin, double end) {
         begin_ = begin;
         const size_t buckets = static_cast<size_t>((end - begin) / kBucketMs) + 1;
@@ -114,24 +114,32 @@ public:
         size_t k = 0;
         for (size_t b = 0; b < buckets; ++b) {
             const double start = begin + static_cast<double>(b) * kBucketMs;
-            while (k < values_.size() && values_[k] < start) ++k;
-            index_[b] = static_cast<uint32_t>(k);
+            while (k < values_.size() && values_[k].ms < start) ++k;
+            index_[b].first = static_cast<uint32_t>(k);
         }
     }
     // How many values are at most `x`, for begin <= x < end.
     size_t CountNotAbove(double x) const {
-        size_t k = index_[static_cast<size_t>((x - begin_) / kBucketMs)];
-        while (k < values_.size() && values_[k] <= x) ++k;
+        size_t k = index_[static_cast<size_t>((x - begin_) / kBucketMs)].first;
+        while (k < values_.size() && values_[k].ms <= x) ++k;
         return k;
     }
     size_t size() const { return values_.size(); }
-    double operator[](size_t k) const { return values_[k]; }
+    double operator[](size_t k) const { return values_[k].ms; }
 
 private:
     static constexpr double kBucketMs = 4294967296.0;
+    // Types of this file's own, so that no std::vector instantiation over
+    // plain types leaves the library.
+    struct Time {
+        double ms;
+    };
+    struct Bucket {
+        uint32_t first;  // the first value at or past the bucket's start
+    };
     double begin_ = 0;
-    std::vector<double> values_;
-    std::vector<uint32_t> index_;
+    std::vector<Time> values_;
+    std::vector<Bucket> index_;
 };
 
 int32_t TotalOffset(const icu::TimeZoneRule* rule) { return rule->getRawOffset() + rule->getDSTSavings(); }
