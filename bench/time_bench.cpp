@@ -7,6 +7,7 @@
 
 #include <wchar.h>
 
+#include <chrono>
 #include <ctime>
 #include <random>
 #include <vector>
@@ -60,6 +61,47 @@ void BM_GlibcWcsftimeC(benchmark::State& state) { GlibcFtime(state, L"%c"); }
 void BM_Char16WcsftimeNames(benchmark::State& state) { Char16Ftime(state, u"%a %d %b %Y"); }
 void BM_GlibcWcsftimeNames(benchmark::State& state) { GlibcFtime(state, L"%a %d %b %Y"); }
 
+// The two side by side: alternate batches of 256 calls, so that the load of
+// this shared machine weighs on both alike. Counters: ns per call of each,
+// and Char16's time over glibc's.
+void Paired(benchmark::State& state, const char16_t* format16, const wchar_t* format) {
+    std::vector<char16> f;
+    for (const char16_t* p = format16;; ++p) {
+        f.push_back(*p);
+        if (*p == 0) break;
+    }
+    char16 buffer[128];
+    wchar_t wide[128];
+    const std::vector<struct tm>& times = Times();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, theirs{};
+    int64_t calls = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (size_t i = 0; i < 256; ++i)
+            benchmark::DoNotOptimize(char16_wcsftime(buffer, 127, f.data(), &times[i]));
+        const auto t1 = Clock::now();
+        for (size_t i = 0; i < 256; ++i) benchmark::DoNotOptimize(wcsftime(wide, 128, format, &times[i]));
+        const auto t2 = Clock::now();
+        ours += t1 - t0;
+        theirs += t2 - t1;
+        calls += 256;
+    }
+    const double ns = 1e9 * Clock::period::num / Clock::period::den;
+    state.counters["char16_ns"] = static_cast<double>(ours.count()) * ns / static_cast<double>(calls);
+    state.counters["glibc_ns"] = static_cast<double>(theirs.count()) * ns / static_cast<double>(calls);
+    state.counters["ratio"] = static_cast<double>(ours.count()) / static_cast<double>(theirs.count());
+}
+
+void BM_WcsftimePairedNumeric(benchmark::State& state) {
+    Paired(state, u"%Y-%m-%d %H:%M:%S", L"%Y-%m-%d %H:%M:%S");
+}
+void BM_WcsftimePairedC(benchmark::State& state) { Paired(state, u"%c", L"%c"); }
+void BM_WcsftimePairedNames(benchmark::State& state) { Paired(state, u"%a %d %b %Y", L"%a %d %b %Y"); }
+
+BENCHMARK(BM_WcsftimePairedNumeric);
+BENCHMARK(BM_WcsftimePairedC);
+BENCHMARK(BM_WcsftimePairedNames);
 BENCHMARK(BM_Char16WcsftimeNumeric);
 BENCHMARK(BM_GlibcWcsftimeNumeric);
 BENCHMARK(BM_Char16WcsftimeC);
