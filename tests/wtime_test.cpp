@@ -444,7 +444,7 @@ const char16_t* const kServicePatterns[] = {u"EEE",
 struct ServiceCase {
     const char* locale;
     bool names;   // the name patterns are written by the fields path (a calendar it knows)
-    bool digits;  // and the numeric ones (ASCII digits too)
+    bool digits;  // and the numeric ones (plain decimal digits too)
 };
 
 const ServiceCase kLocales[] = {
@@ -466,9 +466,10 @@ const ServiceCase kLocales[] = {
     {"pt_PT", true, true},
     {"en_GB", true, true},
     {"en_MV", true, true},
-    {"ar_EG", true, false},  // Arabic-Indic digits
-    {"bn_BD", true, false},
-    {"fa_IR", false, false},  // Persian calendar
+    {"ar_EG", true, true},                   // Arabic-Indic digits
+    {"bn_BD", true, true},                   // Bengali digits
+    {"ar_EG@numbers=hanidec", true, false},  // Chinese numerals: no block of ten
+    {"fa_IR", false, false},                 // Persian calendar
     {"zh_TW@calendar=roc", true, true},
     {"de_DE@calendar=buddhist", true, true},
     {"en_US@calendar=iso8601", true, true},
@@ -514,7 +515,7 @@ TEST(DateService, FieldsPathEqualsIcuAcrossLocalesZonesAndCalendars) {
                         formatters.push_back(
                             DateFormatter::Create(*locale, static_cast<DateStyle>(date_style),
                                                   static_cast<DateStyle>(time_style), *zone));
-            // The numeric patterns take the fields path wherever the digits are ASCII.
+            // The numeric patterns take the fields path wherever the digits are plain.
             EXPECT_EQ(formatters[3]->WritesFields(), c.names) << c.locale;   // MMMM
             EXPECT_EQ(formatters[4]->WritesFields(), c.digits) << c.locale;  // dd
             for (const double instant : instants) {

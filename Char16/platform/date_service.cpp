@@ -1,9 +1,10 @@
 // The date services on ICU. ICU formats, and supplies the zone rules, the
 // locale's patterns, name tables and week rules; the calendar fields of an
 // instant are computed here, and a pattern's fields are written from them
-// wherever ICU's own output is known to be those fields in ASCII digits or a
-// name from the locale's tables. One ICU format call costs microseconds;
-// computing and writing the fields costs tens of nanoseconds.
+// wherever ICU's own output is known to be those fields in the locale's
+// decimal digits or a name from the locale's tables. One ICU format call
+// costs microseconds; computing and writing the fields costs tens of
+// nanoseconds.
 #include "platform/date_service.h"
 
 #include <langinfo.h>
@@ -245,8 +246,8 @@ enum NameField : uint8_t { kEraName, kMonthName, kWeekdayName, kAmPmName };
 struct Item {
     enum Kind : uint8_t { kText, kNumber, kName, kOffsetZone, kZone } kind;
     uint8_t field;   // NumberField or NameField
-    uint8_t digits;  // kNumber: at least this many, padded with '0'
-    uint16_t index;  // kName: the Table; the zone kinds: the zone formatter
+    uint8_t digits;  // kNumber: at least this many, padded with zeros
+    uint16_t index;  // kName: the Table; kNumber: the locale's zero digit; the zone kinds: the zone formatter
     uint32_t begin;  // kText: its units in the pattern's text
     uint32_t length;
 };
@@ -270,13 +271,19 @@ void MakeProleptic(icu::DateFormat& format) {
     if (U_SUCCESS(status)) format.adoptCalendar(calendar.release());
 }
 
-// Whether a field's number format writes plain ASCII digits: all ten, no
-// grouping, no affixes.
-bool WritesAsciiDigits(const icu::NumberFormat* format) {
+// Whether a field's number format writes plain decimal digits, no grouping
+// and no affixes, from a block of ten that starts at its zero (ASCII,
+// Arabic-Indic, Bengali, ...): all ten are tried. Stores the zero.
+bool WritesDecimalDigits(const icu::NumberFormat* format, char16& zero) {
     if (format == nullptr) return false;
     icu::UnicodeString text;
     format->format(static_cast<int32_t>(1234567890), text);
-    return text == icu::UnicodeString(u"1234567890");
+    if (text.length() != 10) return false;
+    zero = text[9];
+    if (zero > 0xFFFF - 9 || (zero >= 0xD800 && zero <= 0xDFFF)) return false;
+    for (int32_t i = 0; i < 10; ++i)
+        if (text[i] != zero + (i + 1) % 10) return false;
+    return true;
 }
 
 }  // namespace
@@ -614,34 +621,36 @@ void Append(const icu::UnicodeString& text, char16* buffer, size_t& position, si
     Append(text.getBuffer(), static_cast<size_t>(text.length()), buffer, position, capacity);
 }
 
-// The decimal digits of a non-negative value, at least `digits` of them.
-__attribute__((noinline)) void AppendLongNumber(int64_t value, int digits, char16* buffer, size_t& position,
-                                                size_t capacity) {
+// The decimal digits of a non-negative value from the block at `zero`, at
+// least `digits` of them.
+__attribute__((noinline)) void AppendLongNumber(int64_t value, int digits, char16 zero, char16* buffer,
+                                                size_t& position, size_t capacity) {
     char16 text[24];
     char16* const end = text + sizeof text / sizeof *text;
     char16* p = end;
     do {
-        *--p = static_cast<char16>('0' + value % 10);
+        *--p = static_cast<char16>(zero + value % 10);
         value /= 10;
     } while (value != 0);
-    while (end - p < digits && p > text) *--p = '0';
+    while (end - p < digits && p > text) *--p = zero;
     Append(reinterpret_cast<const char16_t*>(p), static_cast<size_t>(end - p), buffer, position, capacity);
 }
 
 // Most fields are one or two digits.
-inline void AppendNumber(int64_t value, int digits, char16* buffer, size_t& position, size_t capacity) {
+inline void AppendNumber(int64_t value, int digits, char16 zero, char16* buffer, size_t& position,
+                         size_t capacity) {
     if (value < 100 && digits <= 2 && capacity - position >= 2) {
         const unsigned v = static_cast<unsigned>(value);
         if (v >= 10 || digits == 2) {
-            buffer[position] = static_cast<char16>('0' + v / 10);
-            buffer[position + 1] = static_cast<char16>('0' + v % 10);
+            buffer[position] = static_cast<char16>(zero + v / 10);
+            buffer[position + 1] = static_cast<char16>(zero + v % 10);
             position += 2;
         } else {
-            buffer[position++] = static_cast<char16>('0' + v);
+            buffer[position++] = static_cast<char16>(zero + v);
         }
         return;
     }
-    AppendLongNumber(value, digits, buffer, position, capacity);
+    AppendLongNumber(value, digits, zero, buffer, position, capacity);
 }
 
 }  // namespace
@@ -728,8 +737,9 @@ bool DateFormatter::Impl::AddName(NameField field, Table table) {
 
 bool DateFormatter::Impl::AddNumber(char16_t letter, NumberField field, int digits) {
     // ICU writes at most ten digits of a field.
-    if (digits > 10 || !WritesAsciiDigits(simple->getNumberFormatForField(letter))) return false;
-    items.push_back({Item::kNumber, field, static_cast<uint8_t>(digits), 0, 0, 0});
+    char16 zero = 0;
+    if (digits > 10 || !WritesDecimalDigits(simple->getNumberFormatForField(letter), zero)) return false;
+    items.push_back({Item::kNumber, field, static_cast<uint8_t>(digits), zero, 0, 0});
     return true;
 }
 
@@ -932,7 +942,7 @@ inline void DateFormatter::Impl::WriteFields(const DateFields& date, int era, in
                         value = date.second_;
                         break;
                 }
-                AppendNumber(value, item.digits, buffer, position, capacity);
+                AppendNumber(value, item.digits, item.index, buffer, position, capacity);
                 break;
             }
             case Item::kName: {

@@ -8,9 +8,9 @@
 // and fields, and each field is written from the instant's calendar fields
 // (computed once per instant and shared by every formatter that formats it)
 // and from the locale's name tables, read once. A pattern with a field the
-// service does not write itself, a locale whose digits are not ASCII or whose
-// calendar is not Gregorian in its years, and an instant outside the range
-// the fields are computed for, are formatted by ICU.
+// service does not write itself, a locale whose numbers are not plain
+// decimal digits or whose calendar is not Gregorian in its years, and an
+// instant outside the range the fields are computed for, are formatted by ICU.
 //
 // Calendars are proleptic Gregorian: a date before 1582 is the Gregorian date
 // of the C library's broken-down time, never a Julian one.
