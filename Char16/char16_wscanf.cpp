@@ -1,0 +1,614 @@
+// Formatted input: the string reader, the input engine and its two string
+// front ends.
+//
+// The engine walks the format once, parsing each directive into a small
+// record and executing it at once. Numbers go to the reader-level parsers,
+// which read through the same reader and report how many units they took;
+// narrow character targets get each unit's bytes in the system encoding.
+// Only %[ builds a set of units (one bit per unit, cleared block by block as
+// the format fills it); %s tests for white space directly, and no other
+// directive touches a set at all.
+//
+// The string front ends run the engine on an inlined copy of the string
+// reader's steps over their StringReadContext, and hand the parsers the
+// string reader itself with that same context, so both always see one
+// reader state.
+#include <Char16/char16.h>
+#include <Char16/char16_ctype_inline.h>
+
+#include <cstdarg>
+#include <cstring>
+
+#include "internal/conversion.h"
+#include "internal/parsers.h"
+#include "internal/scanner.h"
+
+uint32_t char16_internal::StringRead(void* context, uint32_t unit, int32_t action) {
+    StringReadContext* c = static_cast<StringReadContext*>(context);
+    switch (action) {
+        case ReadGet:
+            if (*c->next == 0) {
+                c->at_end = 1;
+                return CHAR16_EOF;
+            }
+            return *c->next++;
+        case ReadUnget:
+            // Giving back the end only forgets it; the unit itself is not
+            // stored: the string still holds it.
+            if (c->at_end)
+                c->at_end = 0;
+            else
+                --c->next;
+            return unit;
+        case ReadTestEnd:
+            return c->at_end != 0;
+        default:
+            return 0;
+    }
+}
+
+namespace {
+
+// ---- Readers ---------------------------------------------------------------
+
+// Any reader, through its callback.
+class CallbackReader {
+public:
+    CallbackReader(ReadProc read_proc, void* read_context) : proc_(read_proc), context_(read_context) {}
+    uint32_t Get() { return proc_(context_, 0, ReadGet); }
+    void Unget(uint32_t unit) { proc_(context_, unit, ReadUnget); }
+    bool AtEnd() { return proc_(context_, 0, ReadTestEnd) != 0; }
+    ReadProc proc() const { return proc_; }
+    void* context() const { return context_; }
+
+private:
+    ReadProc proc_;
+    void* context_;
+};
+
+// The string reader's steps on a StringReadContext, without the call.
+class StringReader {
+public:
+    explicit StringReader(StringReadContext* context) : c_(context) {}
+    uint32_t Get() {
+        const uint32_t unit = *c_->next;
+        if (unit == 0) {
+            c_->at_end = 1;
+            return CHAR16_EOF;
+        }
+        ++c_->next;
+        return unit;
+    }
+    void Unget(uint32_t) {
+        if (c_->at_end)
+            c_->at_end = 0;
+        else
+            --c_->next;
+    }
+    bool AtEnd() const { return c_->at_end != 0; }
+    ReadProc proc() const { return char16_internal::StringRead; }
+    void* context() const { return c_; }
+
+private:
+    StringReadContext* c_;
+};
+
+// ---- Directives ------------------------------------------------------------
+
+// Length modifiers, resolved against the conversion letter.
+enum Modifier : uint8_t {
+    ModNone = 0,        // 32-bit integer, float, 8-bit characters
+    ModHH = 1,          // 8-bit integer
+    ModH = 2,           // 16-bit integer
+    ModL = 3,           // 32-bit integer (l with an integer or n)
+    ModLL = 4,          // 64-bit integer
+    ModDouble = 5,      // l with a floating-point conversion
+    ModLongDouble = 6,  // L, or ll with a floating-point conversion
+    ModWide = 7,        // l with c, s or [: char16 units
+    ModPointer = 8,     // %p: a full pointer, read as a hexadecimal integer
+};
+
+constexpr char16 kInvalid = 0xFFFF;  // the conversion of an invalid directive
+constexpr int32_t kNoWidth = 0x7FFFFFFF;
+
+struct ScanSpec {
+    uint8_t suppress = 0;   // '*': convert, store nothing, take no argument
+    uint8_t has_width = 0;  // a decimal width was given
+    uint8_t modifier = ModNone;
+    char16 conversion = 0;
+    int32_t width = kNoWidth;
+};
+
+// A %[ set: one bit for each of the 65536 units, kept in 256 blocks of 256.
+// A block's bits are cleared only when the format first puts a member in
+// it, and a block with every unit a member needs no bits at all, so a set
+// costs the blocks its format names (one for an ASCII set) instead of 8 KiB,
+// and a test is still a load of the block's state and one of its bit.
+class ScanSet {
+public:
+    void Clear() { std::memset(state_, kNone, sizeof state_); }
+
+    // Every unit from first to last inclusive; first <= last <= 0xFFFF. The
+    // counters are 32 bits wide, so a range up to 0xFFFF ends.
+    void AddRange(uint32_t first, uint32_t last) {
+        for (uint32_t block = first >> 8; block <= last >> 8; ++block) {
+            const uint32_t lo = block << 8 > first ? block << 8 : first;
+            const uint32_t hi = (block << 8 | 0xFF) < last ? block << 8 | 0xFF : last;
+            if (state_[block] == kAll) continue;
+            if (lo == block << 8 && hi == (block << 8 | 0xFF)) {
+                state_[block] = kAll;
+                continue;
+            }
+            if (state_[block] == kNone) {
+                std::memset(bits_[block], 0, sizeof bits_[block]);
+                state_[block] = kSome;
+            }
+            for (uint32_t u = lo; u <= hi; ++u) bits_[block][(u >> 6) & 3] |= uint64_t{1} << (u & 63);
+        }
+    }
+    void Add(uint32_t unit) { AddRange(unit, unit); }
+
+    // Every unit becomes the opposite: all 65536, not only those named.
+    void Invert() {
+        for (uint32_t block = 0; block < 256; ++block) {
+            if (state_[block] == kSome) {
+                for (uint64_t& word : bits_[block]) word = ~word;
+            } else {
+                state_[block] = state_[block] == kAll ? kNone : kAll;
+            }
+        }
+    }
+
+    bool Contains(uint32_t unit) const {
+        const uint32_t block = unit >> 8;
+        const uint8_t state = state_[block];
+        if (state != kSome) return state == kAll;
+        return (bits_[block][(unit >> 6) & 3] >> (unit & 63)) & 1;
+    }
+
+private:
+    enum : uint8_t { kNone, kAll, kSome };
+    uint8_t state_[256];
+    uint64_t bits_[256][4];  // meaningful only where state_ is kSome
+};
+
+// Builds the set of a %[ from the format after the '['. Returns the format
+// after the closing ']', or null when the format ends before one.
+const char16* BuildSet(const char16* f, ScanSet& set) {
+    set.Clear();
+    const bool negate = *f == '^';
+    if (negate) ++f;
+    if (*f == ']') {  // first: a member, never the start of a range
+        set.Add(']');
+        ++f;
+    }
+    for (;;) {
+        const uint32_t c = *f;
+        if (c == 0) return nullptr;
+        if (c == ']') break;
+        // c-e is a range unless e is the end of the set or of the format; a
+        // range that runs downwards holds c alone.
+        if (f[1] == '-' && f[2] != 0 && f[2] != ']') {
+            const uint32_t e = f[2];
+            set.AddRange(c, e > c ? e : c);
+            f += 3;
+        } else {
+            set.Add(c);
+            ++f;
+        }
+    }
+    if (negate) set.Invert();
+    return f + 1;
+}
+
+// Parses the directive after its '%' into `s` (and `set` for %[) and returns
+// the format after it. An invalid directive gets the conversion kInvalid;
+// the scan ends there, so the position it returns then does not matter, but
+// it never lies past the format's NUL.
+const char16* ParseDirective(const char16* f, ScanSpec& s, ScanSet& set) {
+    s = ScanSpec();
+    if (*f == '%') {
+        s.conversion = '%';
+        return f + 1;
+    }
+    if (*f == '*') {
+        s.suppress = 1;
+        ++f;
+    }
+    if (char16_isdigit(*f)) {
+        // Accumulated in 64 bits and capped, so that no run of digits can
+        // overflow; 0 and anything above 2^31 - 1 make the directive invalid.
+        uint64_t width = 0;
+        do {
+            if (width <= kNoWidth) width = width * 10 + (*f - '0');
+            ++f;
+        } while (char16_isdigit(*f));
+        if (width == 0 || width > kNoWidth) {
+            s.conversion = kInvalid;
+            return f;
+        }
+        s.has_width = 1;
+        s.width = static_cast<int32_t>(width);
+    }
+    uint8_t mod = ModNone;
+    if (*f == 'h') {
+        ++f;
+        mod = ModH;
+        if (*f == 'h') {
+            ++f;
+            mod = ModHH;
+        }
+    } else if (*f == 'l') {
+        ++f;
+        mod = ModL;
+        if (*f == 'l') {
+            ++f;
+            mod = ModLL;
+        }
+    } else if (*f == 'L') {
+        ++f;
+        mod = ModLongDouble;
+    }
+    char16 letter = *f;
+    if (letter == 0) {
+        s.conversion = kInvalid;
+        return f;
+    }
+    ++f;
+    bool valid = true;
+    switch (letter) {
+        case 'd':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+            valid = mod != ModLongDouble;
+            break;
+        case 'a':
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'g':
+        case 'G':
+            valid = mod != ModH;
+            if (mod == ModL) mod = ModDouble;
+            if (mod == ModLL) mod = ModLongDouble;
+            break;
+        case 'c':
+        case 's':
+        case '[':
+            valid = mod == ModNone || mod == ModL;
+            if (mod == ModL) mod = ModWide;
+            if (letter == '[' && valid) {
+                const char16* after = BuildSet(f, set);
+                if (after == nullptr)
+                    valid = false;  // the format ended inside the set
+                else
+                    f = after;
+            }
+            break;
+        case 'p':
+            mod = ModPointer;
+            letter = 'x';
+            break;
+        case 'n':
+            break;
+        default:
+            valid = false;
+    }
+    s.modifier = mod;
+    s.conversion = valid ? letter : kInvalid;
+    return f;
+}
+
+// ---- The engine ------------------------------------------------------------
+
+// Appends one unit's bytes in the system encoding at p (no NUL after them).
+// False when the unit has no representation; nothing is written then.
+inline bool PutNarrow(char*& p, uint32_t unit) {
+    char bytes[4];
+    const int n = char16_internal::WcToMb(bytes, static_cast<char16>(unit));
+    if (n < 0) return false;
+    std::memcpy(p, bytes, static_cast<size_t>(n));
+    p += n;
+    return true;
+}
+
+template <typename Reader>
+class Engine {
+public:
+    Engine(Reader& in, va_list* args) : in_(in), args_(args) {}
+
+    int32_t Run(const char16* f) {
+        for (;;) {
+            const uint32_t unit = *f;
+            if (unit == 0) break;
+            if (char16_isspace(unit)) {
+                do ++f;
+                while (char16_isspace(*f));
+                SkipSpace();
+                continue;
+            }
+            if (unit != '%') {
+                // A literal. A unit 0xFFFF in the format is no match for the
+                // end of the input, only for a real U+FFFF.
+                const uint32_t got = in_.Get();
+                if (got != unit || (got == CHAR16_EOF && in_.AtEnd())) {
+                    in_.Unget(got);
+                    break;
+                }
+                ++consumed_;
+                ++f;
+                continue;
+            }
+            ScanSpec s;
+            f = ParseDirective(f + 1, s, set_);
+            if (s.conversion == kInvalid) break;
+            if (s.conversion != 'n' && in_.AtEnd()) break;
+            void* target = s.suppress || s.conversion == '%' ? nullptr : va_arg(*args_, void*);
+            if (!Execute(s, target)) break;
+        }
+        // Suppressed conversions count as completed here; a failure that gave
+        // its lookahead back is not the end of the input.
+        if (in_.AtEnd()) return converted_ == 0 ? -1 : assigned_;
+        return assigned_;
+    }
+
+private:
+    // Reads white space, counting it, and gives back the unit after it.
+    void SkipSpace() {
+        uint32_t unit;
+        while (char16_isspace(unit = in_.Get())) ++consumed_;
+        in_.Unget(unit);
+    }
+
+    // False ends the scan.
+    bool Execute(const ScanSpec& s, void* target) {
+        switch (s.conversion) {
+            case '%': {
+                uint32_t unit;
+                while (char16_isspace(unit = in_.Get())) ++consumed_;
+                if (unit != '%') {
+                    in_.Unget(unit);
+                    return false;
+                }
+                ++consumed_;
+                return true;
+            }
+            case 'd':
+            case 'u':
+                return Integer(s, target, 10);
+            case 'i':
+                return Integer(s, target, 0);
+            case 'o':
+                return Integer(s, target, 8);
+            case 'x':
+            case 'X':
+                return Integer(s, target, 16);
+            case 'a':
+            case 'e':
+            case 'E':
+            case 'f':
+            case 'g':
+            case 'G':
+                return Float(s, target);
+            case 'c':
+                return Chars(s, target);
+            case 's':
+                SkipSpace();
+                return Span(s, target, [](uint32_t unit) { return !char16_isspace(unit); });
+            case '[':
+                return Span(s, target, [this](uint32_t unit) { return set_.Contains(unit); });
+            case 'n':
+                StoreCount(s, target);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    bool Integer(const ScanSpec& s, void* target, int32_t base) {
+        int32_t scanned, negative, overflow;
+        uint64_t value;
+        // Out of range wraps modulo 2^32 or 2^64: the overflow flag is not
+        // looked at.
+        if (s.modifier == ModLL || s.modifier == ModPointer) {
+            value = char16_internal::WcsToUll(base, s.width, in_.proc(), in_.context(), &scanned, &negative,
+                                              &overflow);
+        } else {
+            value = char16_internal::WcsToUl(base, s.width, in_.proc(), in_.context(), &scanned, &negative,
+                                             &overflow);
+        }
+        if (scanned == 0) return false;
+        consumed_ += static_cast<uint32_t>(scanned);
+        if (negative) value = 0 - value;
+        ++converted_;
+        if (target == nullptr) return true;
+        switch (s.modifier) {
+            case ModHH:
+                *static_cast<uint8_t*>(target) = static_cast<uint8_t>(value);
+                break;
+            case ModH:
+                *static_cast<uint16_t*>(target) = static_cast<uint16_t>(value);
+                break;
+            case ModLL:
+                *static_cast<uint64_t*>(target) = value;
+                break;
+            case ModPointer:
+                *static_cast<void**>(target) = reinterpret_cast<void*>(static_cast<uintptr_t>(value));
+                break;
+            default:  // ModNone, ModL
+                *static_cast<uint32_t*>(target) = static_cast<uint32_t>(value);
+        }
+        ++assigned_;
+        return true;
+    }
+
+    bool Float(const ScanSpec& s, void* target) {
+        int32_t scanned, overflow;
+        // A double's value, whatever the target: a float target gets it
+        // rounded once more, and range errors are not reported.
+        const long double value =
+            char16_internal::WcsToLd(s.width, in_.proc(), in_.context(), &scanned, &overflow);
+        if (scanned == 0) return false;
+        consumed_ += static_cast<uint32_t>(scanned);
+        ++converted_;
+        if (target == nullptr) return true;
+        switch (s.modifier) {
+            case ModNone:
+                *static_cast<float*>(target) = static_cast<float>(static_cast<double>(value));
+                break;
+            case ModDouble:
+                *static_cast<double*>(target) = static_cast<double>(value);
+                break;
+            case ModLongDouble:
+                *static_cast<long double*>(target) = value;
+                break;
+            default:  // %hhf: parsed and counted, nothing stored
+                break;
+        }
+        ++assigned_;
+        return true;
+    }
+
+    // %c: width units (1 without a width), white space included, and no
+    // terminator. The end of the input is not given back.
+    bool Chars(const ScanSpec& s, void* target) {
+        const int32_t want = s.has_width ? s.width : 1;
+        char16* wide = static_cast<char16*>(target);
+        char* narrow = static_cast<char*>(target);
+        int32_t taken = 0;
+        while (taken < want) {
+            const uint32_t unit = in_.Get();
+            if (unit == CHAR16_EOF) break;
+            if (target != nullptr) {
+                if (s.modifier == ModWide)
+                    *wide++ = static_cast<char16>(unit);
+                else if (!PutNarrow(narrow, unit))
+                    return false;
+            }
+            ++taken;
+        }
+        if (taken == 0) return false;
+        consumed_ += static_cast<uint32_t>(taken);
+        ++converted_;
+        if (target != nullptr) ++assigned_;
+        return true;
+    }
+
+    // %s and %[: the longest run of members, up to the width, terminated.
+    template <typename Member>
+    bool Span(const ScanSpec& s, void* target, Member member) {
+        char16* wide = static_cast<char16*>(target);
+        char* narrow = static_cast<char*>(target);
+        int32_t taken = 0;
+        uint32_t unit = 0;
+        bool stopped = false;  // ended on a unit that is not taken
+        while (taken < s.width) {
+            unit = in_.Get();
+            if (unit == CHAR16_EOF || !member(unit)) {
+                stopped = true;
+                break;
+            }
+            if (target != nullptr) {
+                if (s.modifier == ModWide)
+                    *wide++ = static_cast<char16>(unit);
+                else if (!PutNarrow(narrow, unit))
+                    return false;  // what was stored stays, unterminated
+            }
+            ++taken;
+        }
+        if (taken == 0) {
+            in_.Unget(unit);
+            return false;
+        }
+        consumed_ += static_cast<uint32_t>(taken);
+        if (target != nullptr) {
+            if (s.modifier == ModWide)
+                *wide = 0;
+            else
+                *narrow = 0;
+            ++assigned_;
+        }
+        if (stopped) in_.Unget(unit);
+        ++converted_;
+        return true;
+    }
+
+    // %n: the units consumed so far; neither an assignment nor a conversion.
+    void StoreCount(const ScanSpec& s, void* target) const {
+        if (target == nullptr) return;
+        switch (s.modifier) {
+            case ModNone:
+            case ModL:
+                *static_cast<int32_t*>(target) = static_cast<int32_t>(consumed_);
+                break;
+            case ModHH:
+                *static_cast<int8_t*>(target) = static_cast<int8_t>(consumed_);
+                break;
+            case ModH:
+                *static_cast<int16_t*>(target) = static_cast<int16_t>(consumed_);
+                break;
+            case ModLL:
+                *static_cast<int64_t*>(target) = static_cast<int64_t>(consumed_);
+                break;
+            default:  // a floating-point or wide modifier: nothing to store
+                break;
+        }
+    }
+
+    Reader& in_;
+    va_list* args_;
+    uint64_t consumed_ = 0;  // units taken from the input: what %n stores
+    int32_t assigned_ = 0;   // values stored: the result
+    int32_t converted_ = 0;  // conversions completed, stored or suppressed
+    ScanSet set_;            // filled only by %[
+};
+
+int32_t ScanString(const char16* input, const char16* format, va_list* args) {
+    if (input == nullptr || *input == 0) return -1;
+    StringReadContext context = {input, 0};
+    StringReader in(&context);
+    return Engine<StringReader>(in, args).Run(format);
+}
+
+}  // namespace
+
+int32_t char16_internal::WSFormatter(ReadProc read_proc, void* read_context, const char16* format,
+                                     va_list args) {
+    va_list ap;
+    va_copy(ap, args);
+    CallbackReader in(read_proc, read_context);
+    const int32_t result = Engine<CallbackReader>(in, &ap).Run(format);
+    va_end(ap);
+    return result;
+}
+
+extern "C" {
+
+CHAR16_API uint32_t __wStringRead(void* context, uint32_t unit, int32_t action) {
+    return char16_internal::StringRead(context, unit, action);
+}
+
+CHAR16_API int32_t __wsformatter(ReadProc read_proc, void* read_context, const char16* format, va_list args) {
+    return char16_internal::WSFormatter(read_proc, read_context, format, args);
+}
+
+CHAR16_API int char16_swscanf(const char16* input, const char16* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    const int32_t result = ScanString(input, format, &ap);
+    va_end(ap);
+    return result;
+}
+
+CHAR16_API int char16_vswscanf(const char16* input, const char16* format, va_list args) {
+    va_list ap;
+    va_copy(ap, args);
+    const int32_t result = ScanString(input, format, &ap);
+    va_end(ap);
+    return result;
+}
+
+}  // extern "C"
