@@ -22,16 +22,19 @@
 #include "internal/conversion.h"
 #include "internal/parsers.h"
 #include "internal/scanner.h"
+#include "platform/string_service.h"
 
 uint32_t char16_internal::StringRead(void* context, uint32_t unit, int32_t action) {
     StringReadContext* c = static_cast<StringReadContext*>(context);
+    // ReadGet is nearly every call: tested first.
+    if (__builtin_expect(action == ReadGet, 1)) {
+        if (*c->next == 0) {
+            c->at_end = 1;
+            return CHAR16_EOF;
+        }
+        return *c->next++;
+    }
     switch (action) {
-        case ReadGet:
-            if (*c->next == 0) {
-                c->at_end = 1;
-                return CHAR16_EOF;
-            }
-            return *c->next++;
         case ReadUnget:
             // Giving back the end only forgets it; the unit itself is not
             // stored: the string still holds it.
@@ -51,6 +54,10 @@ namespace {
 
 // ---- Readers ---------------------------------------------------------------
 
+// The engine reads units with Get, Unget and AtEnd, and runs a reader-level
+// parser with Call, which hands the parser a reader callback and context
+// that continue where the engine stands.
+
 // Any reader, through its callback.
 class CallbackReader {
 public:
@@ -58,39 +65,50 @@ public:
     uint32_t Get() { return proc_(context_, 0, ReadGet); }
     void Unget(uint32_t unit) { proc_(context_, unit, ReadUnget); }
     bool AtEnd() { return proc_(context_, 0, ReadTestEnd) != 0; }
-    ReadProc proc() const { return proc_; }
-    void* context() const { return context_; }
+    template <typename Parse>
+    auto Call(Parse parse) {
+        return parse(proc_, context_);
+    }
 
 private:
     ReadProc proc_;
     void* context_;
 };
 
-// The string reader's steps on a StringReadContext, without the call.
+// The string reader's steps, on a position the compiler can keep in a
+// register. A parser gets the string reader itself over a context holding
+// that state, which is taken back afterwards.
 class StringReader {
 public:
-    explicit StringReader(StringReadContext* context) : c_(context) {}
+    explicit StringReader(const char16* input) : next_(input) {}
     uint32_t Get() {
-        const uint32_t unit = *c_->next;
+        const uint32_t unit = *next_;
         if (unit == 0) {
-            c_->at_end = 1;
+            at_end_ = true;
             return CHAR16_EOF;
         }
-        ++c_->next;
+        ++next_;
         return unit;
     }
     void Unget(uint32_t) {
-        if (c_->at_end)
-            c_->at_end = 0;
+        if (at_end_)
+            at_end_ = false;
         else
-            --c_->next;
+            --next_;
     }
-    bool AtEnd() const { return c_->at_end != 0; }
-    ReadProc proc() const { return char16_internal::StringRead; }
-    void* context() const { return c_; }
+    bool AtEnd() const { return at_end_; }
+    template <typename Parse>
+    auto Call(Parse parse) {
+        StringReadContext context = {next_, at_end_};
+        const auto result = parse(char16_internal::StringRead, static_cast<void*>(&context));
+        next_ = context.next;
+        at_end_ = context.at_end != 0;
+        return result;
+    }
 
 private:
-    StringReadContext* c_;
+    const char16* next_;
+    bool at_end_ = false;
 };
 
 // ---- Directives ------------------------------------------------------------
@@ -123,19 +141,72 @@ struct ScanSpec {
 // A block's bits are cleared only when the format first puts a member in
 // it, and a block with every unit a member needs no bits at all, so a set
 // costs the blocks its format names (one for an ASCII set) instead of 8 KiB,
-// and a test is still a load of the block's state and one of its bit.
+// and a test is still a load of the block's state and one of its bit. The
+// set of the last %[ is kept for the rest of the call, so a format that
+// repeats a set builds it once.
 class ScanSet {
 public:
-    void Clear() { std::memset(state_, kNone, sizeof state_); }
+    // Builds the set from the format after the '['. Returns the format after
+    // the closing ']', or null when the format ends before one.
+    __attribute__((noinline)) const char16* Build(const char16* f) {
+        if (Repeats(f)) return f + length_;
+        const char16* const start = f;
+        length_ = 0;
+        std::memset(state_, kNone, sizeof state_);
+        const bool negate = *f == '^';
+        if (negate) ++f;
+        if (*f == ']') {  // first: a member, never the start of a range
+            Add(']', ']');
+            ++f;
+        }
+        for (;;) {
+            const uint32_t c = *f;
+            if (c == 0) return nullptr;
+            if (c == ']') break;
+            // c-e is a range unless e is the end of the set or of the
+            // format; a range that runs downwards holds c alone.
+            if (f[1] == '-' && f[2] != 0 && f[2] != ']') {
+                const uint32_t e = f[2];
+                Add(c, e > c ? e : c);
+                f += 3;
+            } else {
+                Add(c, c);
+                ++f;
+            }
+        }
+        if (negate) Invert();
+        text_ = start;
+        length_ = static_cast<size_t>(f + 1 - start);
+        return f + 1;
+    }
+
+    bool Contains(uint32_t unit) const {
+        const uint32_t block = unit >> 8;
+        const uint8_t state = state_[block];
+        if (state != kSome) return state == kAll;
+        return (bits_[block][(unit >> 6) & 3] >> (unit & 63)) & 1;
+    }
+
+private:
+    enum : uint8_t { kNone, kAll, kSome };
+
+    // Whether f starts with the text of the set built last, its closing ']'
+    // included: the same units make the same set. The compare stops at the
+    // first difference, so it reads nothing past the format's NUL.
+    bool Repeats(const char16* f) const {
+        for (size_t i = 0; i < length_; ++i)
+            if (f[i] != text_[i]) return false;
+        return length_ != 0;
+    }
 
     // Every unit from first to last inclusive; first <= last <= 0xFFFF. The
     // counters are 32 bits wide, so a range up to 0xFFFF ends.
-    void AddRange(uint32_t first, uint32_t last) {
+    void Add(uint32_t first, uint32_t last) {
         for (uint32_t block = first >> 8; block <= last >> 8; ++block) {
-            const uint32_t lo = block << 8 > first ? block << 8 : first;
-            const uint32_t hi = (block << 8 | 0xFF) < last ? block << 8 | 0xFF : last;
+            const uint32_t lo = block << 8 > first ? 0 : first & 0xFF;
+            const uint32_t hi = last >> 8 > block ? 0xFF : last & 0xFF;
             if (state_[block] == kAll) continue;
-            if (lo == block << 8 && hi == (block << 8 | 0xFF)) {
+            if (lo == 0 && hi == 0xFF) {
                 state_[block] = kAll;
                 continue;
             }
@@ -143,10 +214,13 @@ public:
                 std::memset(bits_[block], 0, sizeof bits_[block]);
                 state_[block] = kSome;
             }
-            for (uint32_t u = lo; u <= hi; ++u) bits_[block][(u >> 6) & 3] |= uint64_t{1} << (u & 63);
+            for (uint32_t w = lo >> 6; w <= hi >> 6; ++w) {
+                const uint32_t a = w << 6 > lo ? 0 : lo & 63;
+                const uint32_t b = hi >> 6 > w ? 63 : hi & 63;
+                bits_[block][w] |= (~uint64_t{0} >> (63 - b)) & (~uint64_t{0} << a);
+            }
         }
     }
-    void Add(uint32_t unit) { AddRange(unit, unit); }
 
     // Every unit becomes the opposite: all 65536, not only those named.
     void Invert() {
@@ -159,53 +233,18 @@ public:
         }
     }
 
-    bool Contains(uint32_t unit) const {
-        const uint32_t block = unit >> 8;
-        const uint8_t state = state_[block];
-        if (state != kSome) return state == kAll;
-        return (bits_[block][(unit >> 6) & 3] >> (unit & 63)) & 1;
-    }
-
-private:
-    enum : uint8_t { kNone, kAll, kSome };
+    const char16* text_ = nullptr;  // the format text of the set built last
+    size_t length_ = 0;             // its units, the closing ']' included; 0: none
     uint8_t state_[256];
     uint64_t bits_[256][4];  // meaningful only where state_ is kSome
 };
-
-// Builds the set of a %[ from the format after the '['. Returns the format
-// after the closing ']', or null when the format ends before one.
-const char16* BuildSet(const char16* f, ScanSet& set) {
-    set.Clear();
-    const bool negate = *f == '^';
-    if (negate) ++f;
-    if (*f == ']') {  // first: a member, never the start of a range
-        set.Add(']');
-        ++f;
-    }
-    for (;;) {
-        const uint32_t c = *f;
-        if (c == 0) return nullptr;
-        if (c == ']') break;
-        // c-e is a range unless e is the end of the set or of the format; a
-        // range that runs downwards holds c alone.
-        if (f[1] == '-' && f[2] != 0 && f[2] != ']') {
-            const uint32_t e = f[2];
-            set.AddRange(c, e > c ? e : c);
-            f += 3;
-        } else {
-            set.Add(c);
-            ++f;
-        }
-    }
-    if (negate) set.Invert();
-    return f + 1;
-}
 
 // Parses the directive after its '%' into `s` (and `set` for %[) and returns
 // the format after it. An invalid directive gets the conversion kInvalid;
 // the scan ends there, so the position it returns then does not matter, but
 // it never lies past the format's NUL.
-const char16* ParseDirective(const char16* f, ScanSpec& s, ScanSet& set) {
+__attribute__((always_inline)) inline const char16* ParseDirective(const char16* f, ScanSpec& s,
+                                                                   ScanSet& set) {
     s = ScanSpec();
     if (*f == '%') {
         s.conversion = '%';
@@ -281,7 +320,7 @@ const char16* ParseDirective(const char16* f, ScanSpec& s, ScanSet& set) {
             valid = mod == ModNone || mod == ModL;
             if (mod == ModL) mod = ModWide;
             if (letter == '[' && valid) {
-                const char16* after = BuildSet(f, set);
+                const char16* after = set.Build(f);
                 if (after == nullptr)
                     valid = false;  // the format ended inside the set
                 else
@@ -304,21 +343,39 @@ const char16* ParseDirective(const char16* f, ScanSpec& s, ScanSet& set) {
 
 // ---- The engine ------------------------------------------------------------
 
-// Appends one unit's bytes in the system encoding at p (no NUL after them).
-// False when the unit has no representation; nothing is written then.
-inline bool PutNarrow(char*& p, uint32_t unit) {
-    char bytes[4];
-    const int n = char16_internal::WcToMb(bytes, static_cast<char16>(unit));
-    if (n < 0) return false;
-    std::memcpy(p, bytes, static_cast<size_t>(n));
-    p += n;
-    return true;
-}
+// Narrow character targets: each unit's bytes in the system encoding, as
+// char16_wctomb gives them, with no NUL after them. When that encoding is
+// UTF-8 (asked for once a call, at the first ASCII unit stored), an ASCII
+// unit is its own byte and needs no conversion call.
+class Narrower {
+public:
+    // Appends the bytes of `unit` at p. False when the unit has no
+    // representation; nothing is written then.
+    bool Put(char*& p, uint32_t unit) {
+        if (unit - 1 < 0x7F) {  // 1 to 0x7F; the NUL unit converts to nothing
+            if (utf8_ < 0)
+                utf8_ = char16_platform::GetSystemEncoding().id == char16_platform::EncodingId::kUtf8;
+            if (utf8_ != 0) {
+                *p++ = static_cast<char>(unit);
+                return true;
+            }
+        }
+        char bytes[4];
+        const int n = char16_internal::WcToMb(bytes, static_cast<char16>(unit));
+        if (n < 0) return false;
+        std::memcpy(p, bytes, static_cast<size_t>(n));
+        p += n;
+        return true;
+    }
+
+private:
+    int8_t utf8_ = -1;  // not asked yet
+};
 
 template <typename Reader>
 class Engine {
 public:
-    Engine(Reader& in, va_list* args) : in_(in), args_(args) {}
+    Engine(const Reader& in, ScanSet& set, va_list* args) : in_(in), set_(set), args_(args) {}
 
     int32_t Run(const char16* f) {
         for (;;) {
@@ -414,11 +471,14 @@ private:
         // Out of range wraps modulo 2^32 or 2^64: the overflow flag is not
         // looked at.
         if (s.modifier == ModLL || s.modifier == ModPointer) {
-            value = char16_internal::WcsToUll(base, s.width, in_.proc(), in_.context(), &scanned, &negative,
-                                              &overflow);
+            value = in_.Call([&](ReadProc proc, void* context) {
+                return char16_internal::WcsToUll(base, s.width, proc, context, &scanned, &negative,
+                                                 &overflow);
+            });
         } else {
-            value = char16_internal::WcsToUl(base, s.width, in_.proc(), in_.context(), &scanned, &negative,
-                                             &overflow);
+            value = in_.Call([&](ReadProc proc, void* context) {
+                return char16_internal::WcsToUl(base, s.width, proc, context, &scanned, &negative, &overflow);
+            });
         }
         if (scanned == 0) return false;
         consumed_ += static_cast<uint32_t>(scanned);
@@ -449,8 +509,9 @@ private:
         int32_t scanned, overflow;
         // A double's value, whatever the target: a float target gets it
         // rounded once more, and range errors are not reported.
-        const long double value =
-            char16_internal::WcsToLd(s.width, in_.proc(), in_.context(), &scanned, &overflow);
+        const long double value = in_.Call([&](ReadProc proc, void* context) {
+            return char16_internal::WcsToLd(s.width, proc, context, &scanned, &overflow);
+        });
         if (scanned == 0) return false;
         consumed_ += static_cast<uint32_t>(scanned);
         ++converted_;
@@ -485,7 +546,7 @@ private:
             if (target != nullptr) {
                 if (s.modifier == ModWide)
                     *wide++ = static_cast<char16>(unit);
-                else if (!PutNarrow(narrow, unit))
+                else if (!narrower_.Put(narrow, unit))
                     return false;
             }
             ++taken;
@@ -514,7 +575,7 @@ private:
             if (target != nullptr) {
                 if (s.modifier == ModWide)
                     *wide++ = static_cast<char16>(unit);
-                else if (!PutNarrow(narrow, unit))
+                else if (!narrower_.Put(narrow, unit))
                     return false;  // what was stored stays, unterminated
             }
             ++taken;
@@ -558,19 +619,19 @@ private:
         }
     }
 
-    Reader& in_;
+    Reader in_;
+    ScanSet& set_;  // filled only by %[
     va_list* args_;
     uint64_t consumed_ = 0;  // units taken from the input: what %n stores
     int32_t assigned_ = 0;   // values stored: the result
     int32_t converted_ = 0;  // conversions completed, stored or suppressed
-    ScanSet set_;            // filled only by %[
+    Narrower narrower_;
 };
 
 int32_t ScanString(const char16* input, const char16* format, va_list* args) {
     if (input == nullptr || *input == 0) return -1;
-    StringReadContext context = {input, 0};
-    StringReader in(&context);
-    return Engine<StringReader>(in, args).Run(format);
+    ScanSet set;
+    return Engine<StringReader>(StringReader(input), set, args).Run(format);
 }
 
 }  // namespace
@@ -579,8 +640,9 @@ int32_t char16_internal::WSFormatter(ReadProc read_proc, void* read_context, con
                                      va_list args) {
     va_list ap;
     va_copy(ap, args);
-    CallbackReader in(read_proc, read_context);
-    const int32_t result = Engine<CallbackReader>(in, &ap).Run(format);
+    ScanSet set;
+    const int32_t result =
+        Engine<CallbackReader>(CallbackReader(read_proc, read_context), set, &ap).Run(format);
     va_end(ap);
     return result;
 }

@@ -6,10 +6,12 @@
 // against glibc's sscanf.
 #include <Char16/char16.h>
 
+#include <locale.h>
 #include <cfloat>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -19,6 +21,10 @@
 #include <gtest/gtest.h>
 
 #include "test_util.h"
+
+// glibc keeps the parsed LOCPATH of every newlocale that reads it (argz lists
+// it never frees); that is the C library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
 
 namespace {
 
@@ -432,6 +438,55 @@ TEST(Wscanf, TargetsHoldNoMoreThanTheWidth) {
     // A unit of three bytes needs three bytes and the terminator.
     EXPECT_EQ(char16_swscanf(Str16(u"\u20ACx"), Str16(u"%1s"), four.get()), 1);
     EXPECT_STREQ(four.get(), "\xE2\x82\xAC");
+}
+
+// A Latin-9 locale, made with localedef into a scratch directory that LOCPATH
+// names while it lives; null when localedef or its data is missing here.
+class Latin9Locale {
+public:
+    Latin9Locale() {
+        char dir[] = "/tmp/char16-wscanf-XXXXXX";
+        if (mkdtemp(dir) == nullptr) return;
+        dir_ = dir;
+        const std::string command =
+            "localedef -c -i en_US -f ISO-8859-15 " + dir_ + "/en_US.ISO-8859-15 >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        if (status != 0 && status != 256) return;  // 1: made, with warnings
+        setenv("LOCPATH", dir_.c_str(), 1);
+        locale_ = newlocale(LC_ALL_MASK, "en_US.ISO-8859-15", static_cast<locale_t>(0));
+    }
+    ~Latin9Locale() {
+        if (locale_ != static_cast<locale_t>(0)) freelocale(locale_);
+        if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
+    }
+    locale_t get() const { return locale_; }
+
+private:
+    std::string dir_;
+    locale_t locale_ = static_cast<locale_t>(0);
+};
+
+// Narrow targets take the bytes of the calling thread's locale: in Latin-9
+// the euro sign is the one byte 0xA4, and a unit Latin-9 lacks ends the scan.
+TEST(Wscanf, NarrowTargetsFollowTheLocale) {
+    const Latin9Locale latin9;
+    if (latin9.get() == static_cast<locale_t>(0))
+        GTEST_SKIP() << "localedef cannot make a Latin-9 locale here";
+    const locale_t previous = uselocale(latin9.get());
+    char out[8];
+    std::memset(out, kSentinel, sizeof out);
+    EXPECT_EQ(char16_swscanf(Str16(u"\u20ACab c"), Str16(u"%s"), out), 1);
+    EXPECT_STREQ(out,
+                 "\xA4"
+                 "ab");
+    std::memset(out, kSentinel, sizeof out);
+    EXPECT_EQ(char16_swscanf(Str16(u"\u00E9"), Str16(u"%c"), out), 1);
+    EXPECT_EQ(std::string(out, 2), "\xE9\xA5");
+    std::memset(out, kSentinel, sizeof out);
+    EXPECT_EQ(char16_swscanf(Str16(u"ab\u00A4c"), Str16(u"%[a-z\u00A4]"), out),
+              0);  // U+00A4 is not in Latin-9
+    EXPECT_EQ(std::string(out, 3), "ab\xA5");
+    uselocale(previous);
 }
 
 // ---- Scan sets against a model, every unit -------------------------------------
