@@ -164,6 +164,12 @@ void BM_ScanWords_Char16Wide(benchmark::State& state) {
         return char16_swscanf(kWordsText.units.data(), kWordsWide.units.data(), EIGHT_WORDS(x));
     });
 }
+void BM_ScanWords_GlibcSwscanf(benchmark::State& state) {
+    RunWords<char>(state, [](Words<char>& x) {
+        return std::swscanf(kWordsText.wide.c_str(),
+                            L"%[a-z],%[a-z],%[a-z],%[a-z],%[a-z],%[a-z],%[a-z],%[a-z]", EIGHT_WORDS(x));
+    });
+}
 void BM_ScanWords_GlibcSwscanfWide(benchmark::State& state) {
     RunWords<wchar_t>(state, [](Words<wchar_t>& x) {
         return std::swscanf(kWordsText.wide.c_str(),
@@ -185,6 +191,7 @@ void BM_ScanWords_IcuSscanfWide(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanWords_Char16);
 BENCHMARK(BM_ScanWords_Char16Wide);
+BENCHMARK(BM_ScanWords_GlibcSwscanf);
 BENCHMARK(BM_ScanWords_GlibcSwscanfWide);
 BENCHMARK(BM_ScanWords_GlibcSscanf);
 BENCHMARK(BM_ScanWords_IcuSscanfWide);

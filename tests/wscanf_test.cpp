@@ -7,6 +7,7 @@
 #include <Char16/char16.h>
 
 #include <locale.h>
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstdarg>
@@ -138,7 +139,7 @@ void CheckSlots(const Case& c, const Slot* slots, const char* path) {
         Slot want;
         std::memset(want.bytes, kSentinel, kSlotSize);
         if (i < static_cast<int>(c.slots.size()))
-            std::memcpy(want.bytes, c.slots[i].bytes.data(), c.slots[i].bytes.size());
+            std::copy(c.slots[i].bytes.begin(), c.slots[i].bytes.end(), want.bytes);
         EXPECT_EQ(std::memcmp(want.bytes, slots[i].bytes, kSlotSize), 0)
             << path << ", slot " << i << ": " << Dump(slots[i], 24) << "wanted " << Dump(want, 24);
     }
