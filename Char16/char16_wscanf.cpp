@@ -129,12 +129,39 @@ enum Modifier : uint8_t {
 constexpr char16 kInvalid = 0xFFFF;  // the conversion of an invalid directive
 constexpr int32_t kNoWidth = 0x7FFFFFFF;
 
+// What a conversion letter does, looked up in a table rather than by a
+// switch on the letter in both the parse and the execution.
+enum Kind : uint8_t { kUnknown, kPercent, kInteger, kFloat, kChars, kString, kSet, kCount };
+
+struct LetterTable {
+    Kind kind[128];
+    uint8_t base[128];  // of the integer letters
+    constexpr LetterTable() : kind(), base() {
+        const char* const integers = "diouxX";
+        const uint8_t bases[] = {10, 0, 8, 10, 16, 16};
+        for (int i = 0; i < 6; ++i) {
+            kind[static_cast<int>(integers[i])] = kInteger;
+            base[static_cast<int>(integers[i])] = bases[i];
+        }
+        for (const char* f = "aeEfgG"; *f != 0; ++f) kind[static_cast<int>(*f)] = kFloat;
+        kind[static_cast<int>('p')] = kInteger;  // read as %x
+        base[static_cast<int>('p')] = 16;
+        kind[static_cast<int>('c')] = kChars;
+        kind[static_cast<int>('s')] = kString;
+        kind[static_cast<int>('[')] = kSet;
+        kind[static_cast<int>('n')] = kCount;
+    }
+};
+constexpr LetterTable kLetters;
+
 struct ScanSpec {
     uint8_t suppress = 0;   // '*': convert, store nothing, take no argument
     uint8_t has_width = 0;  // a decimal width was given
     uint8_t modifier = ModNone;
     char16 conversion = 0;
     int32_t width = kNoWidth;
+    Kind kind = kUnknown;  // of the conversion letter
+    uint8_t base = 0;      // of an integer conversion
 };
 
 // A %[ set: one bit for each of the 65536 units, kept in 256 blocks of 256.
@@ -248,6 +275,7 @@ __attribute__((always_inline)) inline const char16* ParseDirective(const char16*
     s = ScanSpec();
     if (*f == '%') {
         s.conversion = '%';
+        s.kind = kPercent;
         return f + 1;
     }
     if (*f == '*') {
@@ -294,50 +322,35 @@ __attribute__((always_inline)) inline const char16* ParseDirective(const char16*
         return f;
     }
     ++f;
+    const Kind kind = letter < 128 ? kLetters.kind[letter] : kUnknown;
     bool valid = true;
-    switch (letter) {
-        case 'd':
-        case 'i':
-        case 'o':
-        case 'u':
-        case 'x':
-        case 'X':
-            valid = mod != ModLongDouble;
-            break;
-        case 'a':
-        case 'e':
-        case 'E':
-        case 'f':
-        case 'g':
-        case 'G':
-            valid = mod != ModH;
-            if (mod == ModL) mod = ModDouble;
-            if (mod == ModLL) mod = ModLongDouble;
-            break;
-        case 'c':
-        case 's':
-        case '[':
-            valid = mod == ModNone || mod == ModL;
-            if (mod == ModL) mod = ModWide;
-            if (letter == '[' && valid) {
-                const char16* after = set.Build(f);
-                if (after == nullptr)
-                    valid = false;  // the format ended inside the set
-                else
-                    f = after;
-            }
-            break;
-        case 'p':
+    if (kind == kInteger) {
+        if (letter == 'p') {  // any modifier; a full pointer on this host
             mod = ModPointer;
             letter = 'x';
-            break;
-        case 'n':
-            break;
-        default:
-            valid = false;
+        }
+        valid = mod != ModLongDouble;
+    } else if (kind == kFloat) {
+        valid = mod != ModH;
+        if (mod == ModL) mod = ModDouble;
+        if (mod == ModLL) mod = ModLongDouble;
+    } else if (kind == kChars || kind == kString || kind == kSet) {
+        valid = mod == ModNone || mod == ModL;
+        if (mod == ModL) mod = ModWide;
+        if (kind == kSet && valid) {
+            const char16* after = set.Build(f);
+            if (after == nullptr)
+                valid = false;  // the format ended inside the set
+            else
+                f = after;
+        }
+    } else {
+        valid = kind == kCount;  // any modifier
     }
     s.modifier = mod;
     s.conversion = valid ? letter : kInvalid;
+    s.kind = valid ? kind : kUnknown;
+    s.base = kind == kInteger ? kLetters.base[letter] : 0;
     return f;
 }
 
@@ -402,8 +415,8 @@ public:
             ScanSpec s;
             f = ParseDirective(f + 1, s, set_);
             if (s.conversion == kInvalid) break;
-            if (s.conversion != 'n' && in_.AtEnd()) break;
-            void* target = s.suppress || s.conversion == '%' ? nullptr : va_arg(*args_, void*);
+            if (s.kind != kCount && in_.AtEnd()) break;
+            void* target = s.suppress || s.kind == kPercent ? nullptr : va_arg(*args_, void*);
             if (!Execute(s, target)) break;
         }
         // Suppressed conversions count as completed here; a failure that gave
@@ -422,8 +435,10 @@ private:
 
     // False ends the scan.
     bool Execute(const ScanSpec& s, void* target) {
-        switch (s.conversion) {
-            case '%': {
+        switch (s.kind) {
+            case kInteger:
+                return Integer(s, target);
+            case kPercent: {
                 uint32_t unit;
                 while (char16_isspace(unit = in_.Get())) ++consumed_;
                 if (unit != '%') {
@@ -433,31 +448,16 @@ private:
                 ++consumed_;
                 return true;
             }
-            case 'd':
-            case 'u':
-                return Integer(s, target, 10);
-            case 'i':
-                return Integer(s, target, 0);
-            case 'o':
-                return Integer(s, target, 8);
-            case 'x':
-            case 'X':
-                return Integer(s, target, 16);
-            case 'a':
-            case 'e':
-            case 'E':
-            case 'f':
-            case 'g':
-            case 'G':
+            case kFloat:
                 return Float(s, target);
-            case 'c':
+            case kChars:
                 return Chars(s, target);
-            case 's':
+            case kString:
                 SkipSpace();
                 return Span(s, target, [](uint32_t unit) { return !char16_isspace(unit); });
-            case '[':
+            case kSet:
                 return Span(s, target, [this](uint32_t unit) { return set_.Contains(unit); });
-            case 'n':
+            case kCount:
                 StoreCount(s, target);
                 return true;
             default:
@@ -465,7 +465,8 @@ private:
         }
     }
 
-    bool Integer(const ScanSpec& s, void* target, int32_t base) {
+    bool Integer(const ScanSpec& s, void* target) {
+        const int32_t base = s.base;
         int32_t scanned, negative, overflow;
         uint64_t value;
         // Out of range wraps modulo 2^32 or 2^64: the overflow flag is not
