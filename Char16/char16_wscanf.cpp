@@ -165,12 +165,12 @@ struct ScanSpec {
 };
 
 // A %[ set: one bit for each of the 65536 units, kept in 256 blocks of 256.
-// A block's bits are cleared only when the format first puts a member in
-// it, and a block with every unit a member needs no bits at all, so a set
-// costs the blocks its format names (one for an ASCII set) instead of 8 KiB,
-// and a test is still a load of the block's state and one of its bit. The
-// set of the last %[ is kept for the rest of the call, so a format that
-// repeats a set builds it once.
+// Two 256-bit masks say which blocks hold every unit and which hold some; a
+// block's own bits are cleared only when the format first puts some of its
+// units in the set, so a set costs the blocks its format names (one for an
+// ASCII set) instead of 8 KiB, and a test is still two loads. The set of the
+// last %[ is kept for the rest of the call, so a format that repeats a set
+// builds it once.
 class ScanSet {
 public:
     // Builds the set from the format after the '['. Returns the format after
@@ -179,7 +179,7 @@ public:
         if (Repeats(f)) return f + length_;
         const char16* const start = f;
         length_ = 0;
-        std::memset(state_, kNone, sizeof state_);
+        for (int i = 0; i < 4; ++i) all_[i] = some_[i] = 0;
         const bool negate = *f == '^';
         if (negate) ++f;
         if (*f == ']') {  // first: a member, never the start of a range
@@ -202,20 +202,23 @@ public:
             }
         }
         if (negate) Invert();
+        // Units below 256 (nearly every set's) are tested with one load.
+        for (int i = 0; i < 4; ++i) low_[i] = Test(some_, 0) ? bits_[0][i] : Test(all_, 0) ? ~uint64_t{0} : 0;
         text_ = start;
         length_ = static_cast<size_t>(f + 1 - start);
         return f + 1;
     }
 
     bool Contains(uint32_t unit) const {
+        if (unit < 256) return (low_[unit >> 6] >> (unit & 63)) & 1;
         const uint32_t block = unit >> 8;
-        const uint8_t state = state_[block];
-        if (state != kSome) return state == kAll;
-        return (bits_[block][(unit >> 6) & 3] >> (unit & 63)) & 1;
+        if (Test(some_, block)) return (bits_[block][(unit >> 6) & 3] >> (unit & 63)) & 1;
+        return Test(all_, block);
     }
 
 private:
-    enum : uint8_t { kNone, kAll, kSome };
+    static bool Test(const uint64_t* mask, uint32_t block) { return (mask[block >> 6] >> (block & 63)) & 1; }
+    static void Set(uint64_t* mask, uint32_t block) { mask[block >> 6] |= uint64_t{1} << (block & 63); }
 
     // Whether f starts with the text of the set built last, its closing ']'
     // included: the same units make the same set. The compare stops at the
@@ -230,16 +233,17 @@ private:
     // counters are 32 bits wide, so a range up to 0xFFFF ends.
     void Add(uint32_t first, uint32_t last) {
         for (uint32_t block = first >> 8; block <= last >> 8; ++block) {
+            if (Test(all_, block)) continue;
             const uint32_t lo = block << 8 > first ? 0 : first & 0xFF;
             const uint32_t hi = last >> 8 > block ? 0xFF : last & 0xFF;
-            if (state_[block] == kAll) continue;
-            if (lo == 0 && hi == 0xFF) {
-                state_[block] = kAll;
+            if (lo == 0 && hi == 0xFF) {  // the whole block: its bits no longer matter
+                Set(all_, block);
+                some_[block >> 6] &= ~(uint64_t{1} << (block & 63));
                 continue;
             }
-            if (state_[block] == kNone) {
-                std::memset(bits_[block], 0, sizeof bits_[block]);
-                state_[block] = kSome;
+            if (!Test(some_, block)) {
+                for (uint64_t& word : bits_[block]) word = 0;
+                Set(some_, block);
             }
             for (uint32_t w = lo >> 6; w <= hi >> 6; ++w) {
                 const uint32_t a = w << 6 > lo ? 0 : lo & 63;
@@ -251,19 +255,19 @@ private:
 
     // Every unit becomes the opposite: all 65536, not only those named.
     void Invert() {
-        for (uint32_t block = 0; block < 256; ++block) {
-            if (state_[block] == kSome) {
-                for (uint64_t& word : bits_[block]) word = ~word;
-            } else {
-                state_[block] = state_[block] == kAll ? kNone : kAll;
-            }
+        for (int i = 0; i < 4; ++i) {
+            for (uint64_t rest = some_[i]; rest != 0; rest &= rest - 1)
+                for (uint64_t& word : bits_[i * 64 + __builtin_ctzll(rest)]) word = ~word;
+            all_[i] = ~(all_[i] | some_[i]);
         }
     }
 
     const char16* text_ = nullptr;  // the format text of the set built last
     size_t length_ = 0;             // its units, the closing ']' included; 0: none
-    uint8_t state_[256];
-    uint64_t bits_[256][4];  // meaningful only where state_ is kSome
+    uint64_t all_[4];               // blocks whose every unit is a member
+    uint64_t some_[4];              // blocks with some members, given by bits_
+    uint64_t low_[4];               // the members below 256, whatever block 0's state
+    uint64_t bits_[256][4];         // meaningful only for the blocks in some_
 };
 
 // Parses the directive after its '%' into `s` (and `set` for %[) and returns
@@ -356,22 +360,33 @@ __attribute__((always_inline)) inline const char16* ParseDirective(const char16*
 
 // ---- The engine ------------------------------------------------------------
 
-// Narrow character targets: each unit's bytes in the system encoding, as
-// char16_wctomb gives them, with no NUL after them. When that encoding is
-// UTF-8 (asked for once a call, at the first ASCII unit stored), an ASCII
-// unit is its own byte and needs no conversion call.
-class Narrower {
-public:
-    // Appends the bytes of `unit` at p. False when the unit has no
-    // representation; nothing is written then.
-    bool Put(char*& p, uint32_t unit) {
-        if (unit - 1 < 0x7F) {  // 1 to 0x7F; the NUL unit converts to nothing
-            if (utf8_ < 0)
-                utf8_ = char16_platform::GetSystemEncoding().id == char16_platform::EncodingId::kUtf8;
-            if (utf8_ != 0) {
-                *p++ = static_cast<char>(unit);
-                return true;
-            }
+// Where a character conversion puts its units: nowhere (suppressed), as
+// char16 units, or as bytes. Put is false when a unit cannot be stored.
+struct NoSink {
+    bool Put(uint32_t) { return true; }
+    void Terminate() {}
+};
+
+struct WideSink {
+    char16* p;
+    bool Put(uint32_t unit) {
+        *p++ = static_cast<char16>(unit);
+        return true;
+    }
+    void Terminate() { *p = 0; }
+};
+
+// Narrow targets: each unit's bytes in the system encoding, as
+// char16_wctomb gives them, with no NUL after them; a unit with no
+// representation writes nothing. When the encoding is UTF-8 an ASCII unit is
+// its own byte and needs no conversion call.
+struct NarrowSink {
+    char* p;
+    bool ascii_is_itself;
+    bool Put(uint32_t unit) {
+        if (ascii_is_itself && unit - 1 < 0x7F) {  // 1 to 0x7F; the NUL unit converts to nothing
+            *p++ = static_cast<char>(unit);
+            return true;
         }
         char bytes[4];
         const int n = char16_internal::WcToMb(bytes, static_cast<char16>(unit));
@@ -380,9 +395,7 @@ public:
         p += n;
         return true;
     }
-
-private:
-    int8_t utf8_ = -1;  // not asked yet
+    void Terminate() { *p = 0; }
 };
 
 template <typename Reader>
@@ -456,7 +469,7 @@ private:
                 SkipSpace();
                 return Span(s, target, [](uint32_t unit) { return !char16_isspace(unit); });
             case kSet:
-                return Span(s, target, [this](uint32_t unit) { return set_.Contains(unit); });
+                return Span(s, target, [&set = set_](uint32_t unit) { return set.Contains(unit); });
             case kCount:
                 StoreCount(s, target);
                 return true;
@@ -534,26 +547,26 @@ private:
         return true;
     }
 
+    // Whether ASCII units are their own bytes in the system encoding: it is
+    // UTF-8. Asked for once a call, at the first narrow target.
+    bool AsciiIsItself() {
+        if (utf8_ < 0) utf8_ = char16_platform::GetSystemEncoding().id == char16_platform::EncodingId::kUtf8;
+        return utf8_ != 0;
+    }
+
+    // Runs a character conversion with the sink its target calls for.
+    template <typename Conversion>
+    bool WithSink(const ScanSpec& s, void* target, Conversion conversion) {
+        if (target == nullptr) return conversion(NoSink());
+        if (s.modifier == ModWide) return conversion(WideSink{static_cast<char16*>(target)});
+        return conversion(NarrowSink{static_cast<char*>(target), AsciiIsItself()});
+    }
+
     // %c: width units (1 without a width), white space included, and no
     // terminator. The end of the input is not given back.
     bool Chars(const ScanSpec& s, void* target) {
         const int32_t want = s.has_width ? s.width : 1;
-        char16* wide = static_cast<char16*>(target);
-        char* narrow = static_cast<char*>(target);
-        int32_t taken = 0;
-        while (taken < want) {
-            const uint32_t unit = in_.Get();
-            if (unit == CHAR16_EOF) break;
-            if (target != nullptr) {
-                if (s.modifier == ModWide)
-                    *wide++ = static_cast<char16>(unit);
-                else if (!narrower_.Put(narrow, unit))
-                    return false;
-            }
-            ++taken;
-        }
-        if (taken == 0) return false;
-        consumed_ += static_cast<uint32_t>(taken);
+        if (!WithSink(s, target, [&](auto sink) { return TakeUnits(want, sink); })) return false;
         ++converted_;
         if (target != nullptr) ++assigned_;
         return true;
@@ -562,39 +575,58 @@ private:
     // %s and %[: the longest run of members, up to the width, terminated.
     template <typename Member>
     bool Span(const ScanSpec& s, void* target, Member member) {
-        char16* wide = static_cast<char16*>(target);
-        char* narrow = static_cast<char*>(target);
+        if (!WithSink(s, target, [&](auto sink) { return TakeRun(s.width, member, sink); })) return false;
+        if (target != nullptr) ++assigned_;
+        ++converted_;
+        return true;
+    }
+
+    // The loops of %c and of %s and %[ run on a copy of the reader, so its
+    // position stays in a register however the target's stores may alias.
+    template <typename Sink>
+    __attribute__((noinline)) bool TakeUnits(int32_t want, Sink sink) {
+        Reader in = in_;
+        int32_t taken = 0;
+        bool stored = true;
+        while (taken < want) {
+            const uint32_t unit = in.Get();
+            if (unit == CHAR16_EOF) break;
+            if (!(stored = sink.Put(unit))) break;
+            ++taken;
+        }
+        in_ = in;
+        if (!stored || taken == 0) return false;
+        consumed_ += static_cast<uint32_t>(taken);
+        return true;
+    }
+
+    template <typename Member, typename Sink>
+    __attribute__((noinline)) bool TakeRun(int32_t width, Member member, Sink sink) {
+        Reader in = in_;
         int32_t taken = 0;
         uint32_t unit = 0;
         bool stopped = false;  // ended on a unit that is not taken
-        while (taken < s.width) {
-            unit = in_.Get();
+        while (taken < width) {
+            unit = in.Get();
             if (unit == CHAR16_EOF || !member(unit)) {
                 stopped = true;
                 break;
             }
-            if (target != nullptr) {
-                if (s.modifier == ModWide)
-                    *wide++ = static_cast<char16>(unit);
-                else if (!narrower_.Put(narrow, unit))
-                    return false;  // what was stored stays, unterminated
+            if (!sink.Put(unit)) {
+                in_ = in;
+                return false;  // what was stored stays, unterminated
             }
             ++taken;
         }
         if (taken == 0) {
-            in_.Unget(unit);
+            in.Unget(unit);
+            in_ = in;
             return false;
         }
         consumed_ += static_cast<uint32_t>(taken);
-        if (target != nullptr) {
-            if (s.modifier == ModWide)
-                *wide = 0;
-            else
-                *narrow = 0;
-            ++assigned_;
-        }
-        if (stopped) in_.Unget(unit);
-        ++converted_;
+        sink.Terminate();
+        if (stopped) in.Unget(unit);
+        in_ = in;
         return true;
     }
 
@@ -626,7 +658,7 @@ private:
     uint64_t consumed_ = 0;  // units taken from the input: what %n stores
     int32_t assigned_ = 0;   // values stored: the result
     int32_t converted_ = 0;  // conversions completed, stored or suppressed
-    Narrower narrower_;
+    int8_t utf8_ = -1;       // the system encoding is UTF-8; -1: not asked yet
 };
 
 int32_t ScanString(const char16* input, const char16* format, va_list* args) {
