@@ -7,12 +7,12 @@
 // narrow character targets get each unit's bytes in the system encoding.
 // Only %[ builds a set of units (one bit per unit, cleared block by block as
 // the format fills it); %s tests for white space directly, and no other
-// directive touches a set at all.
+// directive touches a set at all. Nothing is allocated.
 //
-// The string front ends run the engine on an inlined copy of the string
-// reader's steps over their StringReadContext, and hand the parsers the
-// string reader itself with that same context, so both always see one
-// reader state.
+// The engine is one template over its reader. The string front ends give it
+// the string reader's steps inlined on a position kept in a register, and
+// hand the parsers the string reader itself over a context holding that
+// position; __wsformatter gives it any reader's callback.
 #include <Char16/char16.h>
 #include <Char16/char16_ctype_inline.h>
 
@@ -212,6 +212,7 @@ public:
     bool Contains(uint32_t unit) const {
         if (unit < 256) return (low_[unit >> 6] >> (unit & 63)) & 1;
         const uint32_t block = unit >> 8;
+        if (block > 255) return false;  // no unit: a reader broke the protocol
         if (Test(some_, block)) return (bits_[block][(unit >> 6) & 3] >> (unit & 63)) & 1;
         return Test(all_, block);
     }
