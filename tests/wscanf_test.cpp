@@ -79,10 +79,10 @@ private:
     std::string fault_;
 };
 
-int Engine(CheckingReader& reader, const char16* format, ...) {
+int Engine(ReadProc proc, void* context, const char16* format, ...) {
     va_list ap;
     va_start(ap, format);
-    const int result = __wsformatter(CheckingReader::Proc, &reader, format, ap);
+    const int result = __wsformatter(proc, context, format, ap);
     va_end(ap);
     return result;
 }
@@ -165,7 +165,8 @@ void Run(const Case& c) {
 
     reset();
     CheckingReader reader(input);
-    EXPECT_EQ(Engine(reader, format, &s[0], &s[1], &s[2], &s[3]), c.result) << "__wsformatter";
+    EXPECT_EQ(Engine(CheckingReader::Proc, &reader, format, &s[0], &s[1], &s[2], &s[3]), c.result)
+        << "__wsformatter";
     CheckSlots(c, s, "__wsformatter");
     EXPECT_EQ(reader.fault(), "");
 }
