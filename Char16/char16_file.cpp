@@ -1,7 +1,8 @@
 // File and console helpers: the system's stream and file calls for 16-bit
 // names and text. Every 16-bit string goes to the system as a temporary
 // UTF-8 copy, freed before the helper returns; a copy that cannot be
-// allocated makes the helper fail as the system call would.
+// allocated makes the helper fail as the system call would. Formatted text
+// goes through the output engine's stream writer, as char16_wprintf's does.
 #include <Char16/char16.h>
 
 #include <fcntl.h>
@@ -10,11 +11,13 @@
 #include <wchar.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "internal/conversion.h"
+#include "internal/format.h"
 #include "internal/unit_length.h"
 
 namespace {
@@ -164,6 +167,13 @@ extern "C" {
 
 CHAR16_API char16 char16_fgetwc(FILE* stream) { return FGetWc(stream); }
 CHAR16_API int char16_fputws(const char16* text, FILE* stream) { return FPutWs(text, stream); }
+CHAR16_API int char16_fwprintf(FILE* stream, const char16* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int r = char16_internal::WriteFormatted(stream, format, args);
+    va_end(args);
+    return r;
+}
 CHAR16_API char16* char16_tempnam(const char16* directory, const char16* prefix) {
     return TempNam(directory, prefix);
 }

@@ -89,6 +89,34 @@ TEST_F(FileHelpers, FputwsWritesUtf8) {
     fclose(ro);
 }
 
+TEST_F(FileHelpers, FwprintfWritesTheFormattedTextAsUtf8) {
+    FILE* f = fopen(Path("out").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    // The count is in units; "%" in the output is written as it stands.
+    EXPECT_EQ(char16_fwprintf(f, Str16(u"\u00e9%d|100%%|%s|"), 5, Str16(u"50% %d %s").get()), 18);
+    EXPECT_EQ(char16_fwprintf(f, Str16(u"")), 0);
+    EXPECT_EQ(char16_fwprintf(f, Str16(u"%s"), Str16(u"\U0001F600").get()), 2);
+    fclose(f);
+    EXPECT_EQ(Read("out"),
+              "\xC3\xA9"
+              "5|100%|50% %d %s|\xF0\x9F\x98\x80");
+
+    // 3000 units: the first 2047 are written, and -1 says the text was cut.
+    f = fopen(Path("long").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    const u16 text(3000, u'x');
+    EXPECT_EQ(char16_fwprintf(f, Str16(u"%s"), Str16(text).get()), -1);
+    fclose(f);
+    EXPECT_EQ(Read("long"), std::string(2047, 'x'));
+
+    // A stream that cannot be written: a negative result, not the count.
+    Write("ro", "x");
+    FILE* ro = fopen(Path("ro").c_str(), "r");
+    ASSERT_NE(ro, nullptr);
+    EXPECT_LT(char16_fwprintf(ro, Str16(u"%d"), 12345), 0);
+    fclose(ro);
+}
+
 TEST_F(FileHelpers, TempnamNamesAFreeFileInTheChosenDirectory) {
     const char* saved = std::getenv("TMPDIR");
     const std::string saved_tmpdir = saved != nullptr ? saved : "";

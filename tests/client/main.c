@@ -23,6 +23,14 @@ int main(void) {
     char16_converttochar8(number, utf8, sizeof utf8 - 1);
     if (strcmp(utf8, "-2.5e1x") != 0) return 1;
 
+    {
+        const char16 format[] = {'%', 'd', '|', '%', '.', '2', 'f', 0};
+        if (char16_swprintf(number, 16, format, 42, 2.5) != 7) return 1;
+        char16_converttochar8(number, utf8, sizeof utf8 - 1);
+        if (strcmp(utf8, "42|2.50") != 0) return 1;
+        const char16 line[] = {'c', ':', ' ', '%', 'd', '|', '%', '.', '2', 'f', '\n', 0};
+        if (char16_wprintf(line, 7, 0.125) != 10) return 1; /* "c: 7|0.12" and a newline */
+    }
     /* struct tm from <time.h> through the C declaration. */
     {
         struct tm t;
