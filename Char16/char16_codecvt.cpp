@@ -32,8 +32,7 @@ using char16_internal::Utf8Character;
 struct Pending {
     enum Kind : uint16_t {
         kNothing = 0,
-        kOwedLow = 1,   // reading: the low surrogate of a character whose last byte is still unread;
-                        // unit holds its bits but the last six
+        kOwedLow = 1,   // reading: the low surrogate of a pair whose high one went out alone
         kHeldHigh = 2,  // writing: a high surrogate that waits for its low half
     };
     uint16_t kind;
@@ -56,12 +55,10 @@ Result In(std::mbstate_t& state, const unsigned char* s, const unsigned char* en
     Pending pending = Load(state);
     Result r = std::codecvt_base::ok;
     if (pending.kind == Pending::kOwedLow) {
-        if (s == end || d == to_end) {
+        if (d == to_end) {
             r = std::codecvt_base::partial;
-        } else if ((*s & 0xC0) != 0x80) {
-            r = std::codecvt_base::error;  // the file changed under a saved position
         } else {
-            *d++ = static_cast<char16>(pending.unit | (*s++ & 0x3F));
+            *d++ = pending.unit;
             pending = {Pending::kNothing, 0};
         }
     } else if (pending.kind != Pending::kNothing) {
@@ -83,15 +80,16 @@ Result In(std::mbstate_t& state, const unsigned char* s, const unsigned char* en
                 r = std::codecvt_base::error;
             } else if (c.length > 0 && c.code_point > 0xFFFF && to_end - d == 1) {
                 // One unit of room for a pair: the high surrogate now, the low
-                // one when the last byte is converted, so that the half owed
-                // never sits in the state alone after the bytes are used up.
+                // one, owed in the state, first thing in the next call (the
+                // file buffer makes that call even when no byte is left).
                 *d++ = char16_internal::HighSurrogate(c.code_point);
-                s += 3;
-                pending = {Pending::kOwedLow, static_cast<uint16_t>(0xDC00 | (c.code_point & 0x3C0))};
+                s += 4;
+                pending = {Pending::kOwedLow, char16_internal::LowSurrogate(c.code_point)};
             }
         }
     }
-    if (r == std::codecvt_base::ok && s != end) r = std::codecvt_base::partial;
+    if (r == std::codecvt_base::ok && (s != end || pending.kind != Pending::kNothing))
+        r = std::codecvt_base::partial;
     next = s;
     to_next = d;
     Store(state, pending);
@@ -244,7 +242,7 @@ int codecvt<unsigned short, char, mbstate_t>::do_length(state_type& state, const
     const unsigned char* s = reinterpret_cast<const unsigned char*>(from);
     const unsigned char* const e = reinterpret_cast<const unsigned char*>(end);
     char16 scratch[256];
-    while (max > 0 && s < e) {
+    while (max > 0) {  // with no byte left too: the state may owe a unit
         const size_t room = max < 256 ? max : 256;
         char16* to_next;
         const Result r = In(state, s, e, s, scratch, scratch + room, to_next);
@@ -272,10 +270,13 @@ bool has_facet<codecvt<unsigned short, char, mbstate_t> >(const locale&) throw()
 
 // ---- The file buffer's reading and writing steps ----------------------------------
 
-// libstdc++'s generic step, but for one difference: bytes that are no UTF-8
+// libstdc++'s generic step, but for two differences: bytes that are no UTF-8
 // and come with no unit before them fail the read even when the read that
 // brought them also reached the end of the file (there the generic step
-// reports a plain end of file). The facet always converts.
+// reports a plain end of file), and the facet is called even when no byte is
+// left, for the low half of a pair that a one-unit buffer left owed (the
+// generic step would lose it at the end of the file). The facet always
+// converts.
 template <>
 basic_filebuf<unsigned short>::int_type basic_filebuf<unsigned short>::underflow() {
     const int_type eof = traits_type::eof();
@@ -322,9 +323,9 @@ basic_filebuf<unsigned short>::int_type basic_filebuf<unsigned short>::underflow
             if (elen == 0) got_eof = true;
             _M_ext_end += elen;
         }
+        // Also without bytes: the state may owe the low half of a pair.
         char_type* iend = eback();
-        if (_M_ext_next < _M_ext_end)
-            r = cvt.in(_M_state_cur, _M_ext_next, _M_ext_end, _M_ext_next, eback(), eback() + buflen, iend);
+        r = cvt.in(_M_state_cur, _M_ext_next, _M_ext_end, _M_ext_next, eback(), eback() + buflen, iend);
         ilen = iend - eback();
         if (ilen > 0 || got_eof || r == codecvt_base::error) break;
         rlen = 1;  // a character cut short: its next byte

@@ -174,8 +174,8 @@ CHAR16_CXX_API bool has_facet<num_put<unsigned short> >(const locale& loc) throw
 // surrogate written. A byte-order mark is the character U+FEFF. The state
 // carries the half of a surrogate pair that a buffer boundary left pending:
 // a high surrogate written last, or the low surrogate owed to a reader whose
-// buffer had room for one unit (the last byte of the character stays unread
-// until then). A high surrogate still pending makes unshift() fail.
+// buffer had room for one unit. A high surrogate still pending makes
+// unshift() fail.
 template <>
 class CHAR16_CXX_API codecvt<unsigned short, char, mbstate_t>
     : public __codecvt_abstract_base<unsigned short, char, mbstate_t> {
@@ -218,7 +218,8 @@ CHAR16_CXX_API bool has_facet<codecvt<unsigned short, char, mbstate_t> >(const l
 
 // The file buffer's own reading step: bytes that are no UTF-8 fail the
 // stream (badbit) wherever they stand, also in the read that reaches the
-// end of the file. Its writing step stores the text before a lone surrogate
+// end of the file, and a low surrogate owed at the end of the file is
+// delivered. Its writing step stores the text before a lone surrogate
 // and then fails the stream (badbit; close() returns null) without throwing.
 template <>
 CHAR16_CXX_API basic_filebuf<unsigned short>::int_type basic_filebuf<unsigned short>::underflow();
