@@ -261,7 +261,8 @@ TEST(Codecvt, LengthAgreesWithIn) {
         "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80z\xF4\x8F\xBF\xBF"
         "b\xF0\x9F\x98";
     const std::string bad = text.substr(0, 11) + "\xC0\x80" + text;
-    for (const std::string& bytes : {text, bad}) {
+    const std::string pair_last = text.substr(0, 10);
+    for (const std::string& bytes : {text, bad, pair_last}) {
         const char* const end = bytes.data() + bytes.size();
         for (size_t first = 0; first <= 12; ++first) {
             std::mbstate_t start{};
