@@ -220,6 +220,42 @@ TEST(Codecvt, AgreesWithIcuOnEverySequence) {
     EXPECT_GT(checked, 1000000u);
 }
 
+// Into exact-size buffers of every size (an overrun trips ASan), both
+// directions give a beginning of the whole conversion, whole characters only
+// except for the high half that one unit of room takes from a pair.
+TEST(Codecvt, StaysInsideEveryBuffer) {
+    const Codecvt16& f = Facet();
+    const std::string bytes = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80z\xF4\x8F\xBF\xBF\xC3\xA9";
+    String16 units;
+    ASSERT_TRUE(IcuDecodes(bytes, &units));
+    for (size_t room = 0; room <= units.size(); ++room) {
+        std::vector<unsigned short> out(room);
+        std::mbstate_t state{};
+        const char* from_next;
+        unsigned short* to_next;
+        const auto r = f.in(state, bytes.data(), bytes.data() + bytes.size(), from_next, out.data(),
+                            out.data() + room, to_next);
+        EXPECT_EQ(r, room < units.size() ? std::codecvt_base::partial : std::codecvt_base::ok) << room;
+        EXPECT_TRUE(String16(out.data(), to_next) == units.substr(0, room)) << room;
+    }
+    for (size_t room = 0; room <= bytes.size(); ++room) {
+        std::vector<char> out(room);
+        std::mbstate_t state{};
+        const unsigned short* from_next;
+        char* to_next;
+        const auto r = f.out(state, units.data(), units.data() + units.size(), from_next, out.data(),
+                             out.data() + room, to_next);
+        const std::string written(out.data(), to_next);
+        String16 back;
+        EXPECT_EQ(r, room < bytes.size() ? std::codecvt_base::partial : std::codecvt_base::ok) << room;
+        EXPECT_EQ(written, bytes.substr(0, written.size())) << room;
+        EXPECT_TRUE(IcuDecodes(written, &back) &&
+                    back == units.substr(0, static_cast<size_t>(from_next - units.data())))
+            << room;
+        EXPECT_GT(written.size() + 4, room) << room;  // stops only for a character that does not fit
+    }
+}
+
 // A character whose two units meet a buffer with room for one: the high half
 // now, the low half from the state when the last byte is converted.
 TEST(Codecvt, OneUnitOfRoomForAPair) {
@@ -422,6 +458,22 @@ TEST_F(FileStreams, EmptyFileAndLastLineWithoutNewline) {
     EXPECT_TRUE(lines[1].empty());
     EXPECT_TRUE(lines[2] == (String16{'d', 0xE9, 'j', 0xE0, ' ', 'v', 'u'}));
     EXPECT_EQ(in.rdstate(), ios_base::eofbit | ios_base::failbit);
+}
+
+// With badbit among the exceptions, both failures throw std::ios_base::failure.
+TEST_F(FileStreams, ExceptionsOnRequest) {
+    const std::string path = Path("throw.txt");
+    WriteBytes(path, "ab\xFF");
+    IFStream16 in(path);
+    in.exceptions(ios_base::badbit);
+    EXPECT_EQ(in.get(), 'a');
+    EXPECT_EQ(in.get(), 'b');
+    EXPECT_THROW(in.get(), ios_base::failure);
+
+    OFStream16 out(path);
+    out.exceptions(ios_base::badbit);
+    out << String16{'a', 0xDC00};
+    EXPECT_THROW(out.flush(), ios_base::failure);
 }
 
 // A byte-order mark is the character U+FEFF, read and written as any other.

@@ -1,7 +1,8 @@
 // UTF-8 one character at a time: the rules every UTF-8 path of the library
-// follows, in one place. The string service's transcoders take their
-// character-by-character steps from here and the stream conversion facet
-// decides with them where a buffer of bytes stops being text.
+// follows, in one place. The string service's decoder takes its multi-byte
+// steps from here (and both encoders the four bytes of a pair), and the
+// stream conversion facet decides with them where a buffer of bytes stops
+// being text.
 #ifndef CHAR16_INTERNAL_UTF8_H
 #define CHAR16_INTERNAL_UTF8_H
 
