@@ -156,7 +156,54 @@ CHAR16_API long double __wcstold(int32_t max_width, ReadProc read_proc, void* re
                                  int32_t* chars_scanned, int32_t* overflow);
 CHAR16_API double char16_wcstod(const char16* str, char16** endptr);
 
-/* ---- Formatted output ----------------------------------------------------- */
+/* ---- Formatted output -----------------------------------------------------
+ * printf directives over 16-bit formats: flags "-0+ #", a width, a precision
+ * ("*" for either takes an int argument), the lengths hh h l ll L and the
+ * letters d i o u x X e E f F g G c s n p, each directive optionally followed
+ * by an argument index "^k". On this host no length and l take 32-bit int
+ * arguments, ll and L 64-bit ones; h takes the low 16 bits, hh does not
+ * narrow. %s and %ls take char16 strings (a null pointer is empty; with "#"
+ * the first unit's low byte counts the units that follow it); %c takes a byte
+ * of the system encoding, %lc one unit; %p prints "0x" and at least eight
+ * lower-case hex digits; %n stores the units produced so far (hh stores
+ * nothing). Floating-point digits come from __num2dec: 32 significant digits
+ * at most, zeros after them; long double arguments are narrowed to double;
+ * infinities print as inf, INF, -inf, -INF and NaNs as NaN.
+ * Widths, precisions and integer texts above 509 units, unknown letters and
+ * a format cut inside a directive are no error: the rest of the format, from
+ * that directive's "%", is written as it stands and formatting ends.
+ * Results count units without the NUL; -1 when the text was cut to fit (the
+ * buffer then holds capacity - 1 units and a NUL) or could not be produced. */
+
+/* The sink protocol: take `count` units (valid only during the call) and
+ * return non-null, or null to stop formatting. */
+typedef void* (*WriteProc)(void* context, const char16* units, uint32_t count);
+/* The string sink's record: units are stored at buffer + count as far as
+ * capacity allows and counted beyond it. A null buffer with capacity
+ * 0xFFFFFFFF only counts; 0xFFFFFFFF with a buffer means no limit. */
+typedef struct StringWriteContext {
+    char16* buffer;
+    uint32_t capacity;
+    uint32_t count;
+} StringWriteContext;
+/* Returns the address it stored at (units in counting mode); never fails
+ * with a buffer, silently dropping what does not fit. */
+CHAR16_API void* __wStringWrite(void* context, const char16* units, uint32_t count);
+/* capacity counts the NUL: the text and a NUL are stored when the text is
+ * shorter than capacity, else the first capacity - 1 units and a NUL, and -1
+ * is returned (capacity 0: nothing is stored). */
+CHAR16_API int char16_swprintf(char16* buffer, size_t capacity, const char16* format, ...);
+CHAR16_API int char16_vswprintf(char16* buffer, size_t capacity, const char16* format, va_list args);
+/* No limit: the buffer must hold the text and its NUL (see below). */
+CHAR16_API int char16_wsprintf(char16* buffer, const char16* format, ...);
+/* The units the text needs, its NUL included; nothing is stored, but %n
+ * directives still store their counts. */
+CHAR16_API size_t char16_estimateformatsize(const char16* format, va_list args);
+/* Formats into a 2048-unit buffer of its own and writes the UTF-8 form of the
+ * text (up to a NUL it may contain, and before a lone surrogate) to stdout.
+ * Returns the units formatted, or -1 when the text was cut to its first 2047
+ * units (they are still written) or stdout reported a write error. */
+CHAR16_API int char16_wprintf(const char16* format, ...);
 
 /* ---- Formatted input ------------------------------------------------------
  * As swscanf over 16-bit text, with these rules. White space is the ASCII
@@ -239,9 +286,61 @@ CHAR16_API void char16_convertfromchar8(char16* dest, const char* src, size_t ca
 CHAR16_API void char16_converttochar8(const char16* src, char* dest, size_t capacity);
 CHAR16_API void char16_converttochar32(const char16* src, uint32_t* dest, size_t capacity);
 
-/* ---- Time formatting ------------------------------------------------------ */
+/* ---- Time formatting ------------------------------------------------------
+ * char16_wcsftime formats the instant that *timeptr gives (tm_year, tm_mon,
+ * tm_mday, tm_hour, tm_min, tm_sec; tm_wday only for %w) read as wall time in
+ * the default time zone, through the locale's date formatter. Month, day,
+ * hour and minute are taken modulo 256 as signed 8-bit values; values out of
+ * their range roll over into the next larger field (tm_yday and tm_isdst are
+ * ignored, and a wall time in a daylight-saving gap is read with the offset
+ * before the gap).
+ *
+ * The first call captures the default time zone (TZ, else the system's) and
+ * the locale of LC_TIME (the application's, else the environment's LC_ALL,
+ * LC_TIME or LANG; "C" and "POSIX" are en_US_POSIX) for every later pattern
+ * conversion of the process. Conversions, as Unicode TR35 patterns ("%#"
+ * gives the second form):
+ *   %a EEE   %A EEEE   %b MMM   %B MMMM   %d dd, d   %H HH, H   %I hh, h
+ *   %j DDD, D   %m MM, M   %M mm, m   %p a   %S ss, s   %U ww, w   %y yy
+ *   %Y yyyy   %z Z   %Z ZZZZ
+ * %c, %x and %X are the current locale's medium (with '#': full) date and
+ * time, date, and time styles. %w is tm_wday in decimal, unchecked; %W
+ * writes nothing; any other unit after '%' (or "%#") is written as itself,
+ * so %% is '%'. A '%' or "%#" at the end of the format writes nothing.
+ *
+ * The text is cut silently at `capacity` units (possibly inside a surrogate
+ * pair) and the NUL stored after it: the buffer holds capacity + 1. Returns
+ * the units stored before the NUL. */
+CHAR16_API size_t char16_wcsftime(char16* buffer, size_t capacity, const char16* format,
+                                  const struct tm* timeptr);
 
-/* ---- File and console helpers --------------------------------------------- */
+/* ---- File and console helpers ---------------------------------------------
+ * 16-bit names and text go to the system as UTF-8 (a lone surrogate ends
+ * them); system failures come back unchanged, errno as the system set it,
+ * and a temporary copy that cannot be allocated fails the call the same way.
+ *
+ * char16_fgetwc: the system's fgetwc in 16 bits; a character above U+FFFF
+ * comes as its surrogate pair over two calls (the low half waits in the
+ * stream's push-back); end of file or an error gives CHAR16_EOF.
+ * char16_fputws: fputs of the text; non-negative, or EOF.
+ * char16_fwprintf: as char16_wprintf, to `stream`: formats into 2048 units
+ * and writes their UTF-8 text as plain text. Returns the units formatted, or
+ * -1 when the text was cut to its first 2047 units (they are still written)
+ * or the stream reported a write error.
+ * char16_tempnam: a name for a temporary file that does not exist yet, in
+ * TMPDIR (unless the program runs with raised privileges), else `directory`,
+ * else P_tmpdir, else /tmp, the first that is a directory, starting with at
+ * most five bytes of `prefix` (whole UTF-8 characters; "file" when null or
+ * empty). Either argument may be null. Release the result with free; null
+ * on failure.
+ * char16_wopen: open(path, flags, 0644), the mode reduced by the umask.
+ * char16_fwopen: fopen. */
+CHAR16_API char16 char16_fgetwc(FILE* stream);
+CHAR16_API int char16_fputws(const char16* text, FILE* stream);
+CHAR16_API int char16_fwprintf(FILE* stream, const char16* format, ...);
+CHAR16_API char16* char16_tempnam(const char16* directory, const char16* prefix);
+CHAR16_API int char16_wopen(const char16* path, int flags);
+CHAR16_API FILE* char16_fwopen(const char16* path, const char16* mode);
 
 /* ---- Literals -------------------------------------------------------------
  * char16_literal returns its argument (null included): the one wrapper

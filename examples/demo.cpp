@@ -1,6 +1,7 @@
 // Char16 demo: what a client does with 16-bit text — split it, print it,
-// parse numbers out of it, write numbers into a 16-bit stream, and write and
-// read back a UTF-8 file through the 16-bit file streams.
+// parse numbers out of it, format text with 16-bit formats, write numbers
+// into a 16-bit stream, write and read back a UTF-8 file through the 16-bit
+// file streams, and format the date and time.
 #include <Char16/char16.h>
 #include <Char16/char16_locale.h>
 
@@ -8,18 +9,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
-#include <string>
 
 namespace {
 
-// 16-bit text as UTF-8, for the console.
-std::string Utf8(const char16* text) {
-    char utf8[256];
-    char16_converttochar8(text, utf8, sizeof utf8 - 1);
-    return utf8;
-}
+// 16-bit literals, as the library's functions take them.
+const char16* U(const char16_t* s) { return reinterpret_cast<const char16*>(s); }
 
 }  // namespace
 
@@ -29,26 +26,33 @@ int main() {
                      0x4E2D, 0x6587, ' ', 'g', 'a', 'm', 'm', 'a', ' ', 0xD83D, 0xDE00, 0};
     const char16 delimiters[] = {',', ';', ' ', 0};
 
-    std::printf("Tokens of a 16-bit string:\n");
+    char16_wprintf(U(u"Tokens of a 16-bit string:\n"));
     char16* saved = nullptr;
+    int index = 0;
     for (char16* token = char16_wcstok(text, delimiters, &saved); token != nullptr;
          token = char16_wcstok(nullptr, delimiters, &saved))
-        std::printf("  %s\n", Utf8(token).c_str());
+        char16_wprintf(U(u"  %d. %-8s|\n"), ++index, token);
 
     // Numbers out of 16-bit text: "  -42 apples" and "6.02214076e23 per mole".
     char16 numbers[64];
     char16_convertfromchar8(numbers, "  -42 apples", 63);
     char16* end = nullptr;
-    const long count = char16_wcstol(numbers, &end, 10);
-    std::printf("\nchar16_wcstol: %ld, rest \"%s\"\n", count, Utf8(end).c_str());
+    const int32_t count = char16_wcstol(numbers, &end, 10);
+    char16_wprintf(U(u"\nchar16_wcstol: %d, rest \"%s\"\n"), count, end);
     char16_convertfromchar8(numbers, "6.02214076e23 per mole", 63);
     const double avogadro = char16_wcstod(numbers, &end);
-    std::printf("char16_wcstod: %.9g, rest \"%s\"\n", avogadro, Utf8(end).c_str());
+    char16_wprintf(U(u"char16_wcstod: %.9g, rest \"%s\"\n"), avogadro, end);
+
+    // Formatting into a buffer, and arguments taken out of order with "^".
+    char16 line[64];
+    const int n = char16_swprintf(line, 64, U(u"%s^2 comes before %s^1 (%+.3e)"), U(u"\u00E9t\u00E9"),
+                                  U(u"printemps"), avogadro);
+    char16_wprintf(U(u"char16_swprintf: \"%s\", %d units\n"), line, n);
 
     // Numbers into a 16-bit stream, with the classic punctuation whatever the locale.
     std::basic_ostringstream<unsigned short> out;
     out << "pi ~ " << 3.14159 << ", 255 = " << std::hex << std::showbase << 255;
-    std::printf("\n16-bit stream: %s\n", Utf8(out.str().c_str()).c_str());
+    char16_wprintf(U(u"\n16-bit stream: %s\n"), out.str().c_str());
 
     // A small UTF-8 file, written and read back line by line through
     // std::basic_ofstream / std::basic_ifstream<unsigned short>.
@@ -58,19 +62,31 @@ int main() {
     {
         std::basic_ofstream<unsigned short> file(path);
         const std::basic_string<unsigned short> newline(1, '\n');
-        char16 line[64];
-        char16_convertfromchar8(line, "caf\xC3\xA9, \xE4\xB8\xAD\xE6\x96\x87, \xF0\x9F\x98\x80", 63);
-        file << line << newline << "e ~ " << 2.71828 << newline;
+        char16 note[64];
+        char16_convertfromchar8(note, "caf\xC3\xA9, \xE4\xB8\xAD\xE6\x96\x87, \xF0\x9F\x98\x80", 63);
+        file << note << newline << "e ~ " << 2.71828 << newline;
         if (!file) return 1;
     }
     std::ifstream bytes(path, std::ios::binary);
-    std::printf("\nA UTF-8 file of %zu bytes, read back line by line:\n",
-                std::string(std::istreambuf_iterator<char>(bytes), {}).size());
+    char16_wprintf(U(u"\nA UTF-8 file of %d bytes, read back line by line:\n"),
+                   static_cast<int>(std::string(std::istreambuf_iterator<char>(bytes), {}).size()));
     std::basic_ifstream<unsigned short> in(path);
     std::basic_string<unsigned short> read_line;
     while (std::getline(in, read_line))
-        std::printf("  %zu units: %s\n", read_line.size(), Utf8(read_line.c_str()).c_str());
+        char16_wprintf(U(u"  %d units: %s\n"), static_cast<int>(read_line.size()), read_line.c_str());
     std::remove(path.c_str());
     rmdir(dir);
-    return in.bad() ? 1 : 0;
+    if (in.bad()) return 1;
+
+    // The current date and time in the locale's medium style and as numbers,
+    // in the process's zone.
+    const std::time_t now = std::time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    char16 date[128];
+    char16_wcsftime(date, 127, U(u"%c"), &local);
+    char16_wprintf(U(u"\nchar16_wcsftime %%c: %s\n"), date);
+    char16_wcsftime(date, 127, U(u"%Y-%m-%d %H:%M:%S"), &local);
+    char16_wprintf(U(u"char16_wcsftime %%Y-%%m-%%d %%H:%%M:%%S: %s\n"), date);
+    return 0;
 }

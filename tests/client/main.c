@@ -21,5 +21,25 @@ int main(void) {
     if (char16_wcstod(number, &end) != -25.0 || *end != 'x') return 1;
     if (char16_wcstol(number, 0, 10) != -2) return 1;
     char16_converttochar8(number, utf8, sizeof utf8 - 1);
-    return strcmp(utf8, "-2.5e1x") == 0 ? 0 : 1;
+    if (strcmp(utf8, "-2.5e1x") != 0) return 1;
+
+    {
+        const char16 format[] = {'%', 'd', '|', '%', '.', '2', 'f', 0};
+        if (char16_swprintf(number, 16, format, 42, 2.5) != 7) return 1;
+        char16_converttochar8(number, utf8, sizeof utf8 - 1);
+        if (strcmp(utf8, "42|2.50") != 0) return 1;
+        const char16 line[] = {'c', ':', ' ', '%', 'd', '|', '%', '.', '2', 'f', '\n', 0};
+        if (char16_wprintf(line, 7, 0.125) != 10) return 1; /* "c: 7|0.12" and a newline */
+    }
+    /* struct tm from <time.h> through the C declaration. */
+    {
+        struct tm t;
+        const char16 year[] = {'%', 'Y', 0};
+        char16 out[8];
+        memset(&t, 0, sizeof t);
+        t.tm_year = 109;
+        t.tm_mday = 15;
+        if (char16_wcsftime(out, 7, year, &t) != 4 || out[0] != '2' || out[3] != '9') return 1;
+    }
+    return 0;
 }
