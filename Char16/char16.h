@@ -205,7 +205,45 @@ CHAR16_API size_t char16_estimateformatsize(const char16* format, va_list args);
  * units (they are still written) or stdout reported a write error. */
 CHAR16_API int char16_wprintf(const char16* format, ...);
 
-/* ---- Formatted input ------------------------------------------------------ */
+/* ---- Formatted input ------------------------------------------------------
+ * As swscanf over 16-bit text, with these rules. White space is the ASCII
+ * tab, LF, VT, FF, CR and space only; a white-space unit of the format skips
+ * any amount of it in the input, any other unit but '%' must match itself.
+ * Directives: %[*][width][hh|h|l|ll|L]conversion, width 1 to 2147483647.
+ *   d i o u x X  integers (i: "0x" hex, "0" octal, else decimal; "0x" must be
+ *                followed by a hex digit). No length and l: int32_t*, ll:
+ *                int64_t*, h: 16 bits, hh: 8 bits. Out of range wraps modulo
+ *                the target's width, never clamps. A width counts the leading
+ *                white space. L is invalid.
+ *   a e E f g G  plain decimal numbers as char16_wcstod reads them (a double's
+ *                value); float*, l: double*, L or ll: long double*; hh parses
+ *                and counts an assignment but stores nothing; h is invalid.
+ *                Leading white space does not count toward a width.
+ *   c            width units (1 without one), white space included, no
+ *                terminator; l: char16*.
+ *   s            skips white space, then a run of other units; l: char16*.
+ *   [set]        a run of members: "^" first negates, "]" first (or after
+ *                "^") is a member, a-z a range (z below a: the a alone), "-"
+ *                last is a member; l: char16*. %s and %[ store a terminator.
+ *   p            a hexadecimal integer stored as a void*.
+ *   n            int32_t* (hh, h, ll as for integers): units consumed so far,
+ *                counted in no result; %Ln stores nothing.
+ *   %%           skips input white space, then matches a '%'.
+ * Narrow character targets (c, s, [ without l) get each unit's bytes in the
+ * system encoding (see char16_wctomb): up to 3 bytes a unit. A unit with no
+ * representation there ends the scan, leaving what was stored before it.
+ * An invalid directive (an unknown letter, a modifier the letter does not
+ * take, width 0, a %[ the format does not close) ends the scan, and so does
+ * any mismatch.
+ * Result: the values stored. It is -1 instead when the scan ended at the end
+ * of the input before any conversion completed (a suppressed one counts as
+ * completed); a conversion that fails on a unit it gives back is no end.
+ * char16_swscanf and char16_vswscanf return -1 for a null or empty input
+ * without touching the arguments. __wsformatter is the engine over any
+ * reader. No errno, no allocation. */
+CHAR16_API int32_t __wsformatter(ReadProc read_proc, void* read_context, const char16* format, va_list args);
+CHAR16_API int char16_swscanf(const char16* input, const char16* format, ...);
+CHAR16_API int char16_vswscanf(const char16* input, const char16* format, va_list args);
 
 /* ---- Encoding conversion --------------------------------------------------
  * 16-bit text to and from 8-bit text in the system encoding (the current
@@ -248,9 +286,61 @@ CHAR16_API void char16_convertfromchar8(char16* dest, const char* src, size_t ca
 CHAR16_API void char16_converttochar8(const char16* src, char* dest, size_t capacity);
 CHAR16_API void char16_converttochar32(const char16* src, uint32_t* dest, size_t capacity);
 
-/* ---- Time formatting ------------------------------------------------------ */
+/* ---- Time formatting ------------------------------------------------------
+ * char16_wcsftime formats the instant that *timeptr gives (tm_year, tm_mon,
+ * tm_mday, tm_hour, tm_min, tm_sec; tm_wday only for %w) read as wall time in
+ * the default time zone, through the locale's date formatter. Month, day,
+ * hour and minute are taken modulo 256 as signed 8-bit values; values out of
+ * their range roll over into the next larger field (tm_yday and tm_isdst are
+ * ignored, and a wall time in a daylight-saving gap is read with the offset
+ * before the gap).
+ *
+ * The first call captures the default time zone (TZ, else the system's) and
+ * the locale of LC_TIME (the application's, else the environment's LC_ALL,
+ * LC_TIME or LANG; "C" and "POSIX" are en_US_POSIX) for every later pattern
+ * conversion of the process. Conversions, as Unicode TR35 patterns ("%#"
+ * gives the second form):
+ *   %a EEE   %A EEEE   %b MMM   %B MMMM   %d dd, d   %H HH, H   %I hh, h
+ *   %j DDD, D   %m MM, M   %M mm, m   %p a   %S ss, s   %U ww, w   %y yy
+ *   %Y yyyy   %z Z   %Z ZZZZ
+ * %c, %x and %X are the current locale's medium (with '#': full) date and
+ * time, date, and time styles. %w is tm_wday in decimal, unchecked; %W
+ * writes nothing; any other unit after '%' (or "%#") is written as itself,
+ * so %% is '%'. A '%' or "%#" at the end of the format writes nothing.
+ *
+ * The text is cut silently at `capacity` units (possibly inside a surrogate
+ * pair) and the NUL stored after it: the buffer holds capacity + 1. Returns
+ * the units stored before the NUL. */
+CHAR16_API size_t char16_wcsftime(char16* buffer, size_t capacity, const char16* format,
+                                  const struct tm* timeptr);
 
-/* ---- File and console helpers --------------------------------------------- */
+/* ---- File and console helpers ---------------------------------------------
+ * 16-bit names and text go to the system as UTF-8 (a lone surrogate ends
+ * them); system failures come back unchanged, errno as the system set it,
+ * and a temporary copy that cannot be allocated fails the call the same way.
+ *
+ * char16_fgetwc: the system's fgetwc in 16 bits; a character above U+FFFF
+ * comes as its surrogate pair over two calls (the low half waits in the
+ * stream's push-back); end of file or an error gives CHAR16_EOF.
+ * char16_fputws: fputs of the text; non-negative, or EOF.
+ * char16_fwprintf: as char16_wprintf, to `stream`: formats into 2048 units
+ * and writes their UTF-8 text as plain text. Returns the units formatted, or
+ * -1 when the text was cut to its first 2047 units (they are still written)
+ * or the stream reported a write error.
+ * char16_tempnam: a name for a temporary file that does not exist yet, in
+ * TMPDIR (unless the program runs with raised privileges), else `directory`,
+ * else P_tmpdir, else /tmp, the first that is a directory, starting with at
+ * most five bytes of `prefix` (whole UTF-8 characters; "file" when null or
+ * empty). Either argument may be null. Release the result with free; null
+ * on failure.
+ * char16_wopen: open(path, flags, 0644), the mode reduced by the umask.
+ * char16_fwopen: fopen. */
+CHAR16_API char16 char16_fgetwc(FILE* stream);
+CHAR16_API int char16_fputws(const char16* text, FILE* stream);
+CHAR16_API int char16_fwprintf(FILE* stream, const char16* format, ...);
+CHAR16_API char16* char16_tempnam(const char16* directory, const char16* prefix);
+CHAR16_API int char16_wopen(const char16* path, int flags);
+CHAR16_API FILE* char16_fwopen(const char16* path, const char16* mode);
 
 /* ---- Literals -------------------------------------------------------------
  * char16_literal returns its argument (null included): the one wrapper

@@ -31,5 +31,15 @@ int main(void) {
         const char16 line[] = {'c', ':', ' ', '%', 'd', '|', '%', '.', '2', 'f', '\n', 0};
         if (char16_wprintf(line, 7, 0.125) != 10) return 1; /* "c: 7|0.12" and a newline */
     }
+    /* struct tm from <time.h> through the C declaration. */
+    {
+        struct tm t;
+        const char16 year[] = {'%', 'Y', 0};
+        char16 out[8];
+        memset(&t, 0, sizeof t);
+        t.tm_year = 109;
+        t.tm_mday = 15;
+        if (char16_wcsftime(out, 7, year, &t) != 4 || out[0] != '2' || out[3] != '9') return 1;
+    }
     return 0;
 }
