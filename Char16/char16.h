@@ -50,6 +50,39 @@ CHAR16_API size_t char16_wcscspn(const char16* str, const char16* set);
 CHAR16_API char16* char16_wcstok(char16* str, const char16* delimiters, char16** saved);
 CHAR16_API char16* _char16_wcstok(char16* str, const char16* delimiters);
 
+/* ---- The C string family ---------------------------------------------------
+ * As the C functions of the same names without the prefix, over 16-bit units
+ * compared as unsigned values: char16_wcscmp and char16_wcsncmp return the
+ * difference of the first differing units (-65535..65535), as
+ * char16_wmemcmp does; char16_wcschr and char16_wcsrchr find the NUL when
+ * `unit` is 0; char16_wcsstr of an empty needle is the haystack. Copies
+ * must not overlap. char16_wcsdup allocates with malloc (release the copy
+ * with free) and returns null, errno ENOMEM, when memory runs out. */
+CHAR16_API size_t char16_wcslen(const char16* s);
+CHAR16_API size_t char16_wcsnlen(const char16* s, size_t max);
+CHAR16_API char16* char16_wcscpy(char16* dest, const char16* src);
+CHAR16_API char16* char16_wcsncpy(char16* dest, const char16* src, size_t count);
+CHAR16_API char16* char16_wcscat(char16* dest, const char16* src);
+CHAR16_API char16* char16_wcsncat(char16* dest, const char16* src, size_t count);
+CHAR16_API int char16_wcscmp(const char16* a, const char16* b);
+CHAR16_API int char16_wcsncmp(const char16* a, const char16* b, size_t count);
+CHAR16_API char16* char16_wcschr(const char16* s, char16 unit);
+CHAR16_API char16* char16_wcsrchr(const char16* s, char16 unit);
+CHAR16_API char16* char16_wcsstr(const char16* haystack, const char16* needle);
+CHAR16_API char16* char16_wcsdup(const char16* s);
+
+/* Bounded copies, as C11 Annex K's wcscpy_s, wcsncpy_s and wcscat_s.
+ * dest_size counts dest's units, its NUL included. Result 0: the text and a
+ * NUL are stored. ERANGE: the text does not fit, and dest[0] = 0. EINVAL: a
+ * null dest or src, a dest_size of 0 or above SIZE_MAX >> 1 (then nothing is
+ * stored), a count above that (char16_wcsncpy_s), overlapping objects, or a
+ * dest that holds no NUL within dest_size (char16_wcscat_s); dest[0] = 0
+ * wherever dest and dest_size are usable. Nothing is ever written past
+ * dest_size units, and char16_wcsncpy_s reads at most `count` units of src. */
+CHAR16_API int char16_wcscpy_s(char16* dest, size_t dest_size, const char16* src);
+CHAR16_API int char16_wcsncpy_s(char16* dest, size_t dest_size, const char16* src, size_t count);
+CHAR16_API int char16_wcscat_s(char16* dest, size_t dest_size, const char16* src);
+
 /* ---- Memory blocks ---------------------------------------------------------
  * Counted blocks; a NUL unit is an ordinary unit. char16_wmemcmp returns the
  * difference of the first differing units taken as unsigned (-65535..65535). */
