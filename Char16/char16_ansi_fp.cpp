@@ -98,13 +98,6 @@ inline U256 Mul(u128 a, u128 b) {
     return r;
 }
 
-// The top 128 bits of the 192-bit product a x b.
-inline u128 MulHigh(uint64_t a, u128 b) {
-    const u128 low = static_cast<u128>(a) * static_cast<uint64_t>(b);
-    const u128 high = static_cast<u128>(a) * static_cast<uint64_t>(b >> 64);
-    return high + static_cast<uint64_t>(low >> 64);
-}
-
 inline bool GreaterEqual(const U256& a, const U256& b) {
     for (int i = 3; i >= 0; --i)
         if (a.w[i] != b.w[i]) return a.w[i] > b.w[i];
@@ -192,81 +185,69 @@ constexpr Wide Number(u128 coefficient, int32_t exponent, int32_t length) {
 }
 
 // ---- Powers of ten as 128-bit binary fractions -----------------------------
-// Entry q is floor(10^q / 2^e) with e = floor(log2 10^q) - 127, a number in
-// [2^127, 2^128): the true power lies in [M, M + 1) x 2^e, and is M exactly
-// for 0 <= q <= 55. Built by the compiler from exact integers: 10^q itself
-// for q >= 0, floor(2^1344 / 10^-q) for q < 0 (one exact division by ten per
-// step: the floor of a floor quotient is the floor of the whole quotient),
-// each cut to its top 128 bits.
+// Entry q is floor(10^q / 2^e) with e = floor(log2 10^q) - 127 (decimal.h).
+// Built by the compiler from exact integers: 10^q itself for q >= 0,
+// floor(2^1344 / 10^-q) for q < 0 (one exact division by ten per step: the
+// floor of a floor quotient is the floor of the whole quotient), each cut to
+// its top 128 bits, and each checked to have the exponent FloorLog2Pow10
+// gives.
 
-constexpr int32_t FloorLog2Pow10(int32_t q) { return (q * 217706) >> 16; }  // |q| <= 400
-
-class Pow10FractionTable {
-public:
-    constexpr Pow10FractionTable() : hi_(), lo_(), valid_(true) {
-        constexpr int kLimbs = 22;  // 2^1344 and 10^355 (1180 bits)
-        uint64_t w[kLimbs] = {};
-        w[0] = 1;
-        for (int32_t q = 0; q <= kPow10FractionMax; ++q) {
-            Store(q, w, kLimbs, 0);
-            uint64_t carry = 0;
-            for (uint64_t& limb : w) {
-                const u128 t = static_cast<u128>(limb) * 10 + carry;
-                limb = static_cast<uint64_t>(t);
-                carry = static_cast<uint64_t>(t >> 64);
-            }
-        }
-        for (uint64_t& limb : w) limb = 0;
-        w[kLimbs - 1] = 1;  // 2^1344
-        for (int32_t q = -1; q >= kPow10FractionMin; --q) {
-            u128 rest = 0;
-            for (int i = kLimbs - 1; i >= 0; --i) {
-                const u128 cur = (rest << 64) | w[i];
-                w[i] = static_cast<uint64_t>(cur / 10);
-                rest = cur % 10;
-            }
-            Store(q, w, kLimbs, 64 * (kLimbs - 1));
-        }
-    }
-    u128 Mantissa(int32_t q) const {
-        const int32_t i = q - kPow10FractionMin;
-        return (static_cast<u128>(hi_[i]) << 64) | lo_[i];
-    }
-    constexpr bool Valid() const { return valid_; }
-
-private:
-    // Keeps the top 128 bits of w / 2^scale (shifted up when w is shorter)
-    // and checks that its exponent is the one FloorLog2Pow10 gives.
-    constexpr void Store(int32_t q, const uint64_t* w, int limbs, int32_t scale) {
-        int top = limbs - 1;
-        while (w[top] == 0) --top;
-        const int bits = 64 * top + 64 - __builtin_clzll(w[top]);
-        if (bits - 1 - scale != FloorLog2Pow10(q)) valid_ = false;
-        lo_[q - kPow10FractionMin] = Bits64(w, limbs, bits - 128);
-        hi_[q - kPow10FractionMin] = Bits64(w, limbs, bits - 64);
-    }
-    // Bits [at, at + 64) of w; those below bit 0 are zeros.
-    static constexpr uint64_t Bits64(const uint64_t* w, int limbs, int at) {
-        uint64_t v = 0;
-        for (int i = 0; i < 64; ++i) {
-            const int bit = at + i;
-            if (bit >= 0 && bit / 64 < limbs) v |= ((w[bit / 64] >> (bit % 64)) & 1) << i;
-        }
-        return v;
-    }
-
-    uint64_t hi_[kPow10FractionMax - kPow10FractionMin + 1];
-    uint64_t lo_[kPow10FractionMax - kPow10FractionMin + 1];
-    bool valid_;
+struct BuiltTable {
+    Pow10Fractions table;
+    bool valid;
 };
 
-constexpr Pow10FractionTable kPow10Fractions;
-static_assert(kPow10Fractions.Valid(), "the exponents of the powers of ten");
-
-inline u128 PowerOfTen(int32_t q, int32_t* exponent) {
-    *exponent = FloorLog2Pow10(q) - 127;
-    return kPow10Fractions.Mantissa(q);
+// Bits [at, at + 64) of w; those below bit 0 are zeros.
+constexpr uint64_t Bits64(const uint64_t* w, int limbs, int at) {
+    uint64_t v = 0;
+    for (int i = 0; i < 64; ++i) {
+        const int bit = at + i;
+        if (bit >= 0 && bit / 64 < limbs) v |= ((w[bit / 64] >> (bit % 64)) & 1) << i;
+    }
+    return v;
 }
+
+// Keeps the top 128 bits of w / 2^scale (shifted up when w is shorter).
+constexpr void Store(BuiltTable& t, int32_t q, const uint64_t* w, int limbs, int32_t scale) {
+    int top = limbs - 1;
+    while (w[top] == 0) --top;
+    const int bits = 64 * top + 64 - __builtin_clzll(w[top]);
+    if (bits - 1 - scale != FloorLog2Pow10(q)) t.valid = false;
+    t.table.entry[q - kPow10FractionMin].lo = Bits64(w, limbs, bits - 128);
+    t.table.entry[q - kPow10FractionMin].hi = Bits64(w, limbs, bits - 64);
+}
+
+constexpr BuiltTable BuildPow10Fractions() {
+    BuiltTable t{};
+    t.valid = true;
+    constexpr int kLimbs = 22;  // 2^1344 and 10^355 (1180 bits)
+    uint64_t w[kLimbs] = {};
+    w[0] = 1;
+    for (int32_t q = 0; q <= kPow10FractionMax; ++q) {
+        Store(t, q, w, kLimbs, 0);
+        uint64_t carry = 0;
+        for (uint64_t& limb : w) {
+            const u128 v = static_cast<u128>(limb) * 10 + carry;
+            limb = static_cast<uint64_t>(v);
+            carry = static_cast<uint64_t>(v >> 64);
+        }
+    }
+    for (uint64_t& limb : w) limb = 0;
+    w[kLimbs - 1] = 1;  // 2^1344
+    for (int32_t q = -1; q >= kPow10FractionMin; --q) {
+        u128 rest = 0;
+        for (int i = kLimbs - 1; i >= 0; --i) {
+            const u128 cur = (rest << 64) | w[i];
+            w[i] = static_cast<uint64_t>(cur / 10);
+            rest = cur % 10;
+        }
+        Store(t, q, w, kLimbs, 64 * (kLimbs - 1));
+    }
+    return t;
+}
+
+constexpr BuiltTable kBuiltPow10Fractions = BuildPow10Fractions();
+static_assert(kBuiltPow10Fractions.valid, "the exponents of the powers of ten");
 
 // ---- Exact comparison ------------------------------------------------------
 
@@ -392,29 +373,11 @@ Rounded RoundToDigits(uint64_t n, int32_t k, int32_t count) {
 
 // ---- Decimal to binary -----------------------------------------------------
 
-constexpr uint64_t kInfinityBits = uint64_t{0x7FF} << 52;
+}  // namespace
 
-// The magnitude bits of the double nearest to c x 10^q, ties to even, for
-// c > 0 and kPow10FractionMin <= q: an infinity from the midpoint between
-// the largest double and 2^1024 up, zero up to half the smallest subnormal.
-uint64_t NearestDouble(u128 c, int32_t q) {
-    int32_t e;
-    const u128 m = PowerOfTen(q, &e);
-    // c x 10^q lies in [h, h + 2) x 2^f with h in [2^126, 2^128): c shifted
-    // to fill its width times m falls short of c x (m + d) by less than
-    // the shifted c, one unit of the product's top 128 bits, which are h.
-    u128 h;
-    int32_t f;
-    if ((c >> 64) == 0) {
-        const int z = __builtin_clzll(static_cast<uint64_t>(c));
-        h = MulHigh(static_cast<uint64_t>(c) << z, m);
-        f = e - z + 64;
-    } else {
-        const int z = __builtin_clzll(static_cast<uint64_t>(c >> 64));
-        const U256 p = Mul(c << z, m);
-        h = (static_cast<u128>(p.w[3]) << 64) | p.w[2];
-        f = e - z + 128;
-    }
+// Where the approximation alone cannot round: a subnormal result, or a
+// value within two units of a midpoint.
+uint64_t NearestDoubleSlow(u128 c, int32_t q, u128 h, int32_t f) {
     const int top = (h >> 127) != 0 ? 127 : 126;
     const int32_t exponent = top + f;                             // of the leading bit
     const int32_t sh = exponent >= -1022 ? top - 52 : -1074 - f;  // bits below the last place
@@ -448,9 +411,35 @@ uint64_t NearestDouble(u128 c, int32_t q) {
     return bits > kInfinityBits ? kInfinityBits : bits;
 }
 
+namespace {
+
+// The magnitude bits of the double nearest to c x 10^q, ties to even, for
+// c > 0 and kPow10FractionMin <= q: an infinity from the midpoint between
+// the largest double and 2^1024 up, zero up to half the smallest subnormal.
+inline uint64_t NearestDouble(u128 c, int32_t q) {
+    if ((c >> 64) == 0) return NearestDouble64(static_cast<uint64_t>(c), q);
+    int32_t e;
+    const u128 m = PowerOfTen(q, &e);
+    // As in NearestDouble64, with a 256-bit product: c shifted to fill 128
+    // bits times m falls short of the exact product by less than one unit
+    // of its top 128 bits, h.
+    const int z = __builtin_clzll(static_cast<uint64_t>(c >> 64));
+    const U256 p = Mul(c << z, m);
+    return RoundApproximation(c, q, (static_cast<u128>(p.w[3]) << 64) | p.w[2], e - z + 128);
+}
+
+// The double nearest to c x 10^q for c < 10^32 and any q.
+inline uint64_t NearestDoubleAnywhere(u128 c, int32_t q) {
+    if (c == 0 || q < kPow10FractionMin) return 0;  // below 10^32 x 10^-356 = 10^-324: zero
+    if (q > 308) return kInfinityBits;
+    return NearestDouble(c, q);
+}
+
 }  // namespace
 
 u128 Pow10(int k) { return kPow10.wide[k]; }
+
+extern constexpr Pow10Fractions kPow10Fractions = kBuiltPow10Fractions.table;
 
 u128 Pow10Mantissa(int32_t q, int32_t* exponent) { return PowerOfTen(q, exponent); }
 
@@ -778,6 +767,10 @@ double char16_internal::Dec2Num(const DecimalRecord* record) {
     if (first_exponent > 308) return FromBits(sign | kInfinityBits);
     if (first_exponent < -324) return FromBits(sign);
     return FromBits(sign | NearestDouble(ParseDigits(record->digits, length), record->exponent));
+}
+
+double char16_internal::Dec2NumFast(unsigned __int128 digits, int32_t exponent) {
+    return FromBits(NearestDoubleAnywhere(digits, exponent));
 }
 
 extern "C" CHAR16_API void __num2dec(const DecimalForm* form, double x, DecimalRecord* result) {

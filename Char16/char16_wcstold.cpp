@@ -1,20 +1,21 @@
 // Floating-point parsing: a scanner that gathers sign, up to 20 significant
-// digits and a decimal exponent from a reader, the conversion of what it
-// gathered into a double, and the two doors.
+// digits and a decimal exponent from a reader, the same scan on a string's
+// units, the conversion of what they gathered into a double, and the two
+// doors.
 //
 // The scanner is the parser state machine written as straight-line code, as
 // in the integer parser: white space, sign, integer digits, point, fraction
 // digits and exponent follow each other in a fixed order, each a block, and
-// leaving early when the width is used up is a test after every unit.
+// leaving early when the width is used up is a test after every unit. The
+// string door has a scan of its own on the units, with no width test per
+// unit: it reads long digit runs eight units at a time, and hands a number
+// longer than the width (2^31 - 1 units) to the general scan, which cuts it
+// where the width says.
 //
-// The conversion hands the digits to the decimal engine (__dec2num), with one
-// shortcut in front of it. For up to 19 digits the value m x 10^q is
-// multiplied out with a 128-bit approximation of 10^q; when that product is
-// clearly away from every midpoint between two doubles, the nearest double is
-// known and is what the engine's correction would settle on, since the
-// engine's 32-digit comparisons only go astray within about 10^-30 of a
-// midpoint while the shortcut stays 2^-73 away. Anything closer, and every
-// result outside the normal range, takes the engine's path.
+// The conversion hands the digits, as one integer and an exponent, to the
+// decimal engine's entry for them (Dec2NumFast, and its inline fast exit
+// NearestDouble64), which is correctly rounded; the parser keeps no power
+// table of its own.
 #include <Char16/char16.h>
 #include <Char16/char16_ctype_inline.h>
 
@@ -25,6 +26,7 @@
 
 #include "internal/char16_reader.h"
 #include "internal/decimal.h"
+#include "internal/digit_run.h"
 #include "internal/parsers.h"
 
 namespace {
@@ -151,175 +153,171 @@ bool ScanNumber(int32_t max_width, Source& in, Gathered& g, uint32_t& consumed, 
     return complete;
 }
 
-// ---- The shortcut: m x 10^q with a 128-bit power of ten ------------------
+// ---- The string door's scan -------------------------------------------------
 
-// 10^q ~= (hi * 2^64 + lo) * 2^exp with hi's top bit set, truncated, for
-// kMinPow <= q <= kMaxPow: every q for which some m of 1 to 19 digits gives
-// a normal double. Made at compile time by repeated multiplication and
-// division by ten of a 256-bit number, each step truncated (the errors stay
-// below 2^-240 relative, far under the final cut to 128 bits).
-constexpr int kMinPow = -327, kMaxPow = 308;
-
-struct Pow10 {
-    uint64_t hi, lo;
-    int32_t exp;
-};
-
-struct Pow10Table {
-    Pow10 entry[kMaxPow - kMinPow + 1];
-
-    // A 256-bit value b[3]:b[2]:b[1]:b[0] times 2^e, kept with b[3]'s top bit set.
-    struct Wide {
-        uint64_t b[4];
-        int32_t e;
-    };
-    static constexpr void Normalize(Wide& w) {
-        while ((w.b[3] >> 63) == 0) {
-            for (int i = 3; i > 0; --i) w.b[i] = (w.b[i] << 1) | (w.b[i - 1] >> 63);
-            w.b[0] <<= 1;
-            --w.e;
-        }
+// Adds the digits at p to the head while it has fewer than 19 and returns
+// the first unit not taken. The first four are taken one at a time (most
+// runs are short); in a longer run, the digits that fit are counted first
+// and then read eight units at a time from memory known to hold them,
+// which shortens the chain of multiplications.
+inline const char16* TakeDigits(const char16* p, Gathered& g) {
+    uint64_t head = g.head;
+    int count = g.count;
+    const int stop = count + 4 < kWordDigits ? count + 4 : kWordDigits;
+    for (uint32_t d; count < stop && (d = static_cast<uint32_t>(*p - '0')) < 10; ++p, ++count)
+        head = head * 10 + d;
+    if (count == stop && count < kWordDigits && char16_isdigit(*p)) {
+        const size_t room = static_cast<size_t>(kWordDigits - count);
+        size_t n = 1;
+        while (n < room && char16_isdigit(p[n])) ++n;
+        // With the four just taken, a run of four more has eight digits.
+        head =
+            n >= 4 ? char16_internal::AppendLongRun(head, p, n) : char16_internal::AppendDigits(head, p, n);
+        count += static_cast<int>(n);
+        p += n;
     }
-    static constexpr void TimesTen(Wide& w) {
-        unsigned __int128 carry = 0;
-        uint64_t r[5] = {};
-        for (int i = 0; i < 4; ++i) {
-            const unsigned __int128 p = static_cast<unsigned __int128>(w.b[i]) * 10 + carry;
-            r[i] = static_cast<uint64_t>(p);
-            carry = p >> 64;
-        }
-        r[4] = static_cast<uint64_t>(carry);  // 1 to 9: shift it back in
-        while (r[4] != 0) {
-            for (int i = 0; i < 4; ++i) r[i] = (r[i] >> 1) | (r[i + 1] << 63);
-            r[4] >>= 1;
-            ++w.e;
-        }
-        for (int i = 0; i < 4; ++i) w.b[i] = r[i];
-    }
-    static constexpr void OverTen(Wide& w) {
-        unsigned __int128 rest = 0;
-        for (int i = 3; i >= 0; --i) {
-            const unsigned __int128 cur = (rest << 64) | w.b[i];
-            w.b[i] = static_cast<uint64_t>(cur / 10);
-            rest = cur % 10;
-        }
-        Normalize(w);
-    }
-    static constexpr Pow10 Cut(const Wide& w) { return {w.b[3], w.b[2], w.e + 128}; }
+    g.head = head;
+    g.count = count;
+    return p;
+}
 
-    constexpr Pow10Table() : entry() {
-        Wide up = {{0, 0, 0, uint64_t{1} << 63}, -255};
-        Wide down = up;
-        entry[-kMinPow] = Cut(up);
-        for (int q = 1; q <= kMaxPow; ++q) {
-            TimesTen(up);
-            entry[q - kMinPow] = Cut(up);
+// The grammar of ScanNumber on the units of a string, gathering the same
+// number, with no width test per unit. Returns the units consumed with the
+// white space (0 when the text is no number) in *units, or false when the
+// number, without its white space, would be longer than the width: the
+// caller then runs ScanNumber, which stops at the width.
+inline bool ScanText(const char16* str, Gathered& g, uint64_t* units) {
+    const char16* p = str;
+    while (__builtin_expect(char16_isspace(*p), 0)) ++p;
+    const char16* const start = p;
+    if (__builtin_expect(*p == '+' || *p == '-', 0)) {
+        g.negative = *p == '-';
+        ++p;
+    }
+    const char16* const integer = p;
+    while (*p == '0') ++p;  // leading zeros
+    p = TakeDigits(p, g);
+    if (__builtin_expect(char16_isdigit(*p), 0)) {
+        // The 20th significant digit, and integer digits cut after it, each
+        // raising the exponent of the last digit kept.
+        g.last = *p - '0';
+        g.count = kMaxDigits;
+        const char16* const cut = ++p;
+        while (char16_isdigit(*p)) ++p;
+        g.shift += p - cut;
+    }
+    bool complete = p != integer;
+    if (*p == '.') {
+        const char16* const fraction = ++p;
+        if (g.count == 0) {
+            // Leading fraction zeros before any digit lower the exponent.
+            while (*p == '0') ++p;
+            g.shift -= p - fraction;
         }
-        for (int q = -1; q >= kMinPow; --q) {
-            OverTen(down);
-            entry[q - kMinPow] = Cut(down);
+        // Fraction digits kept lower the exponent of the last one; those
+        // after the 20th are cut.
+        const char16* const kept = p;
+        p = TakeDigits(p, g);
+        if (__builtin_expect(g.count == kWordDigits && char16_isdigit(*p), 0)) {
+            g.last = *p++ - '0';
+            g.count = kMaxDigits;
         }
+        g.shift -= p - kept;
+        while (char16_isdigit(*p)) ++p;
+        complete |= p != fraction;
     }
-};
-
-constexpr Pow10Table kPow10;
-
-// The nearest double to m x 10^q when it is normal and the product is far
-// enough from a midpoint to be certain; false sends the number to the engine.
-bool Shortcut(uint64_t m, int64_t q, double& result) {
-    if (q < kMinPow || q > kMaxPow) return false;
-    const Pow10& p = kPow10.entry[q - kMinPow];
-    const int lz = __builtin_clzll(m);
-    const uint64_t mn = m << lz;
-    const unsigned __int128 low = static_cast<unsigned __int128>(mn) * p.lo;
-    const unsigned __int128 high = static_cast<unsigned __int128>(mn) * p.hi;
-    // The top 128 bits of the 192-bit product, with the top bit set.
-    unsigned __int128 h = high + static_cast<uint64_t>(low >> 64);
-    int shift = 0;
-    if ((h >> 127) == 0) {
-        h = (h << 1) | (static_cast<uint64_t>(low) >> 63);
-        shift = 1;
+    if (!complete) {  // a sign or a point alone, or nothing
+        *units = 0;
+        return true;
     }
-    // h approximates the exact value to a few units; its top 53 bits are the
-    // candidate significand, the 75 below decide the rounding. Ambiguous when
-    // they lie within 2^54 units (2^-20 of a unit in the last place) of the
-    // midpoint pattern 1000...0.
-    constexpr unsigned __int128 kHalf = static_cast<unsigned __int128>(1) << 74;
-    constexpr unsigned __int128 kMargin = static_cast<unsigned __int128>(1) << 54;
-    const unsigned __int128 below = h & ((kHalf << 1) - 1);
-    if (below > kHalf - kMargin && below < kHalf + kMargin) return false;
-    uint64_t significand = static_cast<uint64_t>(h >> 75) + (below > kHalf ? 1 : 0);
-    int64_t exp2 = 139 - shift + p.exp - lz;  // value = significand x 2^exp2
-    if (significand == uint64_t{1} << 53) {
-        significand >>= 1;
-        ++exp2;
+    if ((*p | 0x20) == 'e') {
+        const char16* q = p + 1;
+        bool negative = false;
+        if (*q == '+' || *q == '-') {
+            negative = *q == '-';
+            ++q;
+        }
+        if (char16_isdigit(*q)) {
+            int64_t e = 0;
+            do {
+                if (e < kExponentCap) e = e * 10 + (*q - '0');
+                ++q;
+            } while (char16_isdigit(*q));
+            g.exponent = e;
+            g.exponent_negative = negative;
+        } else {
+            complete = false;  // an exponent mark needs a digit
+        }
+        p = q;
     }
-    // The lowest and highest binades go to the engine, which owns the
-    // subnormal and overflow rules.
-    const int64_t biased = exp2 + 52 + 1023;
-    if (biased < 2 || biased > 2045) return false;
-    const uint64_t bits = (static_cast<uint64_t>(biased) << 52) | (significand & ((uint64_t{1} << 52) - 1));
-    std::memcpy(&result, &bits, sizeof result);
+    if (__builtin_expect(p - start > 0x7FFFFFFF, 0)) return false;
+    *units = complete ? static_cast<uint64_t>(p - str) : 0;
     return true;
 }
 
 // ---- From the gathered number to a double ---------------------------------
 
-double Convert(const Gathered& g, int32_t* overflow) {
-    const double zero = g.negative ? -0.0 : 0.0;
+// Trailing zeros of the digits kept, each of which would raise the exponent
+// of the last one.
+__attribute__((noinline)) int TrailingZeros(uint64_t head, int count, int last) {
+    if (count == kMaxDigits && last != 0) return 0;
+    int zeros = count == kMaxDigits ? 1 : 0;
+    for (; head % 10 == 0; head /= 10) ++zeros;
+    return zeros;
+}
+
+// The range rules on a magnitude's bits, and the sign.
+inline double Finish(uint64_t bits, bool negative, int32_t* overflow) {
+    constexpr uint64_t kSmallestNormal = uint64_t{1} << 52;
+    if (__builtin_expect(bits - kSmallestNormal >= char16_decimal::kInfinityBits - kSmallestNormal, 0)) {
+        // Zero stays zero; a subnormal is a range error that gives zero,
+        // an infinity one that stays.
+        if (bits != 0) *overflow = 1;
+        if (bits != char16_decimal::kInfinityBits) bits = 0;
+    }
+    bits |= static_cast<uint64_t>(negative) << 63;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The gathered number's fields one by one: the string door's stay in
+// registers.
+__attribute__((noinline)) double ConvertRare(uint64_t head, int count, int last, bool negative, int64_t total,
+                                             int32_t* overflow) {
+    const double zero = negative ? -0.0 : 0.0;
     // No digit kept means only zeros: a zero of the text's sign, whatever
     // the exponent says (the first kept digit is never 0).
-    if (g.count == 0) return zero;
-    // Trailing zeros come off first, each raising the exponent of the last
-    // digit: they count in the range test.
-    const int64_t exponent = g.exponent_negative ? -g.exponent : g.exponent;
-    int64_t total = exponent + g.shift;  // decimal exponent of the last digit kept
-    int digits = g.count;
-    uint64_t head = g.head;
-    bool has_last = digits == kMaxDigits;
-    if (has_last && g.last == 0) {
-        has_last = false;
-        --digits;
-        ++total;
-    }
-    if (!has_last) {
-        while (head % 10 == 0) {
-            head /= 10;
-            --digits;
-            ++total;
-        }
-    }
-    // Judged before anything narrows it: a shift of many thousand digits may
-    // cancel the exponent.
+    if (count == 0) return zero;
+    // The range is judged with the trailing zeros taken off; they cannot
+    // move a total this far inside it out of it.
+    if (total < -32768 || total > 32767 - kMaxDigits) total += TrailingZeros(head, count, last);
     if (total < -32768 || total > 32767) {
         *overflow = 1;
-        return total < 0 ? zero : (g.negative ? -HUGE_VAL : HUGE_VAL);
+        return total < 0 ? zero : (negative ? -HUGE_VAL : HUGE_VAL);
     }
-    double r;
-    if (!has_last && Shortcut(head, total, r)) return g.negative ? -r : r;
+    const int32_t q = static_cast<int32_t>(total);
+    const double r = count == kMaxDigits
+                         ? char16_internal::Dec2NumFast(
+                               static_cast<unsigned __int128>(head) * 10 + static_cast<unsigned>(last), q)
+                         : char16_internal::Dec2NumFast(head, q);
+    uint64_t bits;
+    std::memcpy(&bits, &r, sizeof bits);
+    return Finish(bits, negative, overflow);
+}
 
-    DecimalRecord record;
-    record.sign = 0;
-    record.exponent = static_cast<int16_t>(total);
-    record.length = static_cast<uint8_t>(digits);
-    const int head_digits = has_last ? kWordDigits : digits;
-    for (int i = head_digits - 1; i >= 0; --i, head /= 10)
-        record.digits[i] = static_cast<unsigned char>('0' + head % 10);
-    if (has_last) record.digits[kWordDigits] = static_cast<unsigned char>('0' + g.last);
-    // The engine leaves errno alone by contract; the save makes that a
-    // property of this door too, whatever libm does underneath.
-    const int saved_errno = errno;
-    r = char16_internal::Dec2Num(&record);
-    errno = saved_errno;
-    if (r != 0 && r < DBL_MIN) {  // subnormal results are range errors
-        *overflow = 1;
-        return zero;
-    }
-    if (r > DBL_MAX) {
-        *overflow = 1;
-        return g.negative ? -HUGE_VAL : HUGE_VAL;
-    }
-    return g.negative ? -r : r;
+// Inline in each caller, so that the string door keeps the gathered number
+// in registers. The common number has 1 to 19 digits and an exponent within
+// the table's range, where neither the range test nor trailing zeros can
+// matter; the rest is ConvertRare's.
+__attribute__((always_inline)) inline double Convert(const Gathered& g, int32_t* overflow) {
+    const int64_t total = (g.exponent_negative ? -g.exponent : g.exponent) + g.shift;
+    if (static_cast<unsigned>(g.count - 1) < kWordDigits &&
+        static_cast<uint64_t>(total - char16_decimal::kPow10FractionMin) <=
+            static_cast<uint64_t>(308 - char16_decimal::kPow10FractionMin))
+        return Finish(char16_decimal::NearestDouble64(g.head, static_cast<int32_t>(total)), g.negative,
+                      overflow);
+    return ConvertRare(g.head, g.count, g.last, g.negative, total, overflow);
 }
 
 // Parses one number; `units` is what it consumed with its leading white
@@ -334,6 +332,17 @@ double Parse(int32_t max_width, Source& in, uint64_t* units, int32_t* overflow) 
     const bool complete = ScanNumber(max_width, in, g, consumed, spaces);
     *units = complete ? consumed + spaces : 0;
     return Convert(g, overflow);
+}
+
+// A number longer than the width: the general scan, which stops there.
+__attribute__((noinline)) double WcstodByWidth(const char16* str, char16** endptr) {
+    StringSource in(str);
+    uint64_t units;
+    int32_t overflow;
+    const double value = Parse(0x7FFFFFFF, in, &units, &overflow);
+    if (endptr != nullptr) *endptr = const_cast<char16*>(str) + units;
+    if (overflow) errno = ERANGE;
+    return value;
 }
 
 }  // namespace
@@ -356,13 +365,13 @@ CHAR16_API long double __wcstold(int32_t max_width, ReadProc read_proc, void* re
 }
 
 CHAR16_API double char16_wcstod(const char16* str, char16** endptr) {
-    StringSource in(str);
+    Gathered g;
     uint64_t units;
-    int32_t overflow;
-    const double value = Parse(0x7FFFFFFF, in, &units, &overflow);
-    // The source rests on the unit after the number: the end, however much
-    // white space came before it.
-    if (endptr != nullptr) *endptr = const_cast<char16*>(units != 0 ? in.next() : str);
+    if (__builtin_expect(!ScanText(str, g, &units), 0)) return WcstodByWidth(str, endptr);
+    int32_t overflow = 0;
+    const double value = Convert(g, &overflow);
+    // Counted in 64 bits: however much white space came first.
+    if (endptr != nullptr) *endptr = const_cast<char16*>(str) + units;
     if (overflow) errno = ERANGE;
     return value;
 }

@@ -136,36 +136,48 @@ UInt ScanInteger(int32_t base_arg, int32_t max_width, Source& in, int32_t* chars
 // The string doors' scan. Base 10 over a string is the common case and has
 // a loop of its own on the units themselves: NUL and 0xFFFF are neither
 // space, sign nor digit, so they end the number without a test of their
-// own. Text longer than the width (2^31 - 1 units) takes the general scan,
-// which stops at the width.
-uint32_t ScanString(const char16* str, int32_t base, int32_t* scanned, int32_t* negative, int32_t* overflow) {
+// own. The first ten significant digits are added up in 64 bits with no
+// test (a value of ten digits is below 2^34); an eleventh means the value
+// passed 2^32 - 1. The string doors clamp a value that wrapped, so it need
+// not be kept modulo 2^32. Text longer than the width (2^31 - 1 units)
+// takes the general scan, which stops at the width. Inline in each door.
+__attribute__((noinline)) uint32_t ScanByWidth(const char16* str, int32_t base, int32_t* scanned,
+                                               int32_t* negative, int32_t* overflow) {
+    StringSource in(str);
+    return ScanInteger<uint32_t>(base, 0x7FFFFFFF, in, scanned, negative, overflow);
+}
+
+__attribute__((always_inline)) inline uint32_t ScanString(const char16* str, int32_t base, int32_t* scanned,
+                                                          int32_t* negative, int32_t* overflow) {
     if (base == 10) {
         const char16* p = str;
-        while (char16_isspace(*p)) ++p;
+        while (__builtin_expect(char16_isspace(*p), 0)) ++p;
         const bool minus = *p == '-';
         if (minus || *p == '+') ++p;
-        uint32_t digit = *p - '0';
-        if (digit >= 10) {
+        const char16* const digits = p;
+        while (*p == '0') ++p;  // leading zeros do not count toward the ten
+        uint64_t value = 0;
+        for (uint32_t d, n = 10; n != 0 && (d = static_cast<uint32_t>(*p - '0')) < 10; ++p, --n)
+            value = value * 10 + d;
+        bool wrapped = value > 0xFFFFFFFFu;
+        if (__builtin_expect(char16_isdigit(*p), 0)) {
+            wrapped = true;
+            while (char16_isdigit(*p)) ++p;
+        }
+        if (p == digits) {  // no digit: no number
             *scanned = 0;
             *negative = minus;
             *overflow = 0;
             return 0;
         }
-        uint32_t value = 0;
-        bool wrapped = false;
-        do {
-            Accumulate(value, 10, digit, wrapped);
-            digit = *++p - '0';
-        } while (digit < 10);
-        if (p - str <= 0x7FFFFFFF) {
+        if (__builtin_expect(p - str <= 0x7FFFFFFF, 1)) {
             *scanned = static_cast<int32_t>(p - str);
             *negative = minus;
             *overflow = wrapped;
-            return value;
+            return static_cast<uint32_t>(value);
         }
     }
-    StringSource in(str);
-    return ScanInteger<uint32_t>(base, 0x7FFFFFFF, in, scanned, negative, overflow);
+    return ScanByWidth(str, base, scanned, negative, overflow);
 }
 
 }  // namespace

@@ -70,11 +70,8 @@ struct FormatSpec {
     int32_t field_width;
     int32_t precision;
     int32_t argument_index;
-    // Beyond the directive itself: "p" arrives as "x" but takes a 64-bit
-    // pointer, and a directive that read a "*" must be parsed again on the
-    // real argument cursor.
+    // This host's addition: "p" arrives as "x" but takes a 64-bit pointer.
     uint8_t pointer;
-    uint8_t star;
 };
 
 // va_list is an array type on this host; wrapped, its address can be handed on.
@@ -121,7 +118,6 @@ const char16* parse_format(const char16* directive, Arguments* arguments, Format
     spec->precision = 0;
     spec->argument_index = -1;
     spec->pointer = 0;
-    spec->star = 0;
     spec->justification = JustifyRight;
     spec->sign_option = SignMinusOnly;
     if (*p == '%') {
@@ -149,7 +145,6 @@ const char16* parse_format(const char16* directive, Arguments* arguments, Format
     int32_t width = 0;
     if (*p == '*') {
         width = va_arg(arguments->list, int);
-        spec->star = 1;
         if (width < 0) {
             spec->justification = JustifyLeft;
             width = width == INT32_MIN ? INT32_MAX : -width;  // beyond the limit either way
@@ -169,7 +164,6 @@ const char16* parse_format(const char16* directive, Arguments* arguments, Format
         if (*p == '*') {
             spec->precision = va_arg(arguments->list, int);
             spec->precision_specified = spec->precision >= 0;
-            spec->star = 1;
             ++p;
         } else {
             int32_t precision = 0;
@@ -266,24 +260,13 @@ struct PlainDirectives {
         const bool integer = letter == 'd' || letter == 'i' || letter == 'o' || letter == 'u' ||
                              letter == 'x' || letter == 'X';
         const bool text = letter == 'c' || letter == 's' || letter == 'n';
-        if (letter == 'p')
-            return FormatSpec{JustifyRight, SignMinusOnly, 0, 1, LengthLong, 'x', 0, 8, -1, 1, 0};
-        return FormatSpec{JustifyRight,
-                          SignMinusOnly,
-                          0,
-                          0,
-                          LengthNone,
-                          static_cast<char16>(letter),
-                          0,
-                          integer ? 1
-                          : text  ? 0
-                                  : 6,
-                          -1,
-                          0,
-                          0};
+        const int32_t precision = integer ? 1 : text ? 0 : 6;
+        if (letter == 'p') return FormatSpec{JustifyRight, SignMinusOnly, 0, 1, LengthLong, 'x', 0, 8, -1, 1};
+        return FormatSpec{
+            JustifyRight, SignMinusOnly, 0, 0, LengthNone, static_cast<char16>(letter), 0, precision, -1, 0};
     }
     constexpr PlainDirectives() : specs() {
-        for (int i = 0; i < 128; ++i) specs[i] = FormatSpec{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 128; ++i) specs[i] = FormatSpec{0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         const char letters[] = "diouxXeEfFgGcsnp";
         for (const char* l = letters; *l != 0; ++l) specs[static_cast<unsigned char>(*l)] = Plain(*l);
     }
@@ -321,7 +304,7 @@ inline char16* PutPair(unsigned pair, char16* p) {
 
 // Decimal digits of v ending at p, four at a time; returns the first.
 template <class U>
-char16* DecimalDigits(U v, char16* p) {
+inline __attribute__((always_inline)) char16* DecimalDigits(U v, char16* p) {
     while (v >= 10000) {
         const unsigned quad = static_cast<unsigned>(v % 10000);
         v /= 10000;
@@ -338,41 +321,31 @@ char16* DecimalDigits(U v, char16* p) {
     return p;
 }
 
+struct PowersOfTen {
+    uint64_t values[20];
+    constexpr PowersOfTen() : values() {
+        uint64_t v = 1;
+        for (int i = 0; i < 20; ++i, v *= 10) values[i] = v;
+    }
+};
+constexpr PowersOfTen kPowersOfTen;
+
 // The number of digits of v (at least one) in the base of conversion c.
 template <class U>
-uint32_t DigitCount(U v, char16 c) {
+inline uint32_t DigitCount(U v, char16 c) {
     const uint32_t bits = 64 - static_cast<uint32_t>(__builtin_clzll(static_cast<uint64_t>(v) | 1));
     if (c == 'x' || c == 'X') return (bits + 3) / 4;
     if (c == 'o') return (bits + 2) / 3;
-    static constexpr uint64_t kPowers[20] = {1,
-                                             10,
-                                             100,
-                                             1000,
-                                             10000,
-                                             100000,
-                                             1000000,
-                                             10000000,
-                                             100000000,
-                                             1000000000,
-                                             10000000000,
-                                             100000000000,
-                                             1000000000000,
-                                             10000000000000,
-                                             100000000000000,
-                                             1000000000000000,
-                                             10000000000000000,
-                                             100000000000000000,
-                                             1000000000000000000,
-                                             10000000000000000000u};
     // bits x log10(2) is the count or one less.
     const uint32_t t = (bits * 1233) >> 12;
-    const uint32_t n = t + (static_cast<uint64_t>(v) >= kPowers[t] ? 1 : 0);
+    const uint32_t n = t + (static_cast<uint64_t>(v) >= kPowersOfTen.values[t] ? 1 : 0);
     return n != 0 ? n : 1;
 }
 
-// The digits of v in the base of conversion c, ending at end.
+// The digits of v in the base of conversion c, ending at end; returns the
+// first.
 template <class U>
-void WriteDigits(U v, char16 c, char16* end) {
+char16* WriteDigits(U v, char16 c, char16* end) {
     if (c == 'x' || c == 'X') {
         const char* digits = c == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
         do {
@@ -385,8 +358,9 @@ void WriteDigits(U v, char16 c, char16* end) {
             v >>= 3;
         } while (v != 0);
     } else {
-        DecimalDigits(v, end);
+        end = DecimalDigits(v, end);
     }
+    return end;
 }
 
 // The text of `magnitude` (negated already when `negative`) for `spec`, built
@@ -402,22 +376,8 @@ char16* IntegerText(U magnitude, bool negative, const FormatSpec& spec, char16* 
     int32_t precision = spec.precision;
     if (magnitude == 0 && precision == 0 && !(octal && spec.alternate_form)) return last;
 
-    char16* p = last;
-    if (hex) {
-        const char* digits = c == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
-        do {
-            *--p = static_cast<char16>(digits[magnitude & 15]);
-            magnitude >>= 4;
-        } while (magnitude != 0);
-    } else if (octal) {
-        do {
-            *--p = static_cast<char16>('0' + (magnitude & 7));
-            magnitude >>= 3;
-        } while (magnitude != 0);
-        if (spec.alternate_form && *p != '0') *--p = '0';
-    } else {
-        p = DecimalDigits(magnitude, p);
-    }
+    char16* p = WriteDigits(magnitude, c, last);
+    if (octal && spec.alternate_form && *p != '0') *--p = '0';
     // The common case, a plain directive: the digits and a minus sign.
     if (precision == 1 && spec.justification != JustifyZeroFill && spec.sign_option == SignMinusOnly &&
         !hex_prefix) {
@@ -1095,7 +1055,7 @@ private:
     // through the buffer otherwise. `bits` is the value as the argument holds
     // it (signed for "d" and "i"). False when the sink failed.
     template <class U>
-    bool DirectInteger(U bits, const FormatSpec& spec) {
+    __attribute__((always_inline)) bool DirectInteger(U bits, const FormatSpec& spec) {
         const char16 c = spec.conversion;
         using S = typename std::make_signed<U>::type;
         const bool negative = (c == 'd' || c == 'i') && static_cast<S>(bits) < 0;
@@ -1104,7 +1064,10 @@ private:
         if (static_cast<uint32_t>(spec.field_width) <= n && n <= kMaxCount - count_) {
             if (char16* dest = sink_->Direct(n)) {
                 count_ += n;
-                WriteDigits(magnitude, c, dest + n);
+                if (c == 'x' || c == 'X' || c == 'o')
+                    WriteDigits(magnitude, c, dest + n);
+                else
+                    DecimalDigits(magnitude, dest + n);
                 if (negative) dest[0] = '-';
                 return true;
             }

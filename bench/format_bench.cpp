@@ -99,58 +99,58 @@ void Loop(benchmark::State& state, const Values& values, Body body) {
 
 // ---- the five rows, each for every library --------------------------------------
 
-#define FORMAT_ROWS(NAME, VALUES, C16, WIDE, NARROW, ICU, FMT, LIMIT)                              \
-    void BM_Char16_##NAME(benchmark::State& state) {                                                 \
-        char16 buffer[kBuffer];                                                                      \
-        Loop(state, VALUES(), [&](auto v) {                                                          \
-            benchmark::DoNotOptimize(char16_swprintf(buffer, kBuffer, U(u"" C16), v));               \
-            benchmark::ClobberMemory();                                                              \
-        });                                                                                          \
-    }                                                                                                \
-    void BM_GlibcSwprintf_##NAME(benchmark::State& state) {                                          \
-        wchar_t buffer[kBuffer];                                                                     \
-        Loop(state, VALUES(), [&](auto v) {                                                          \
-            benchmark::DoNotOptimize(std::swprintf(buffer, kBuffer, L"" WIDE, v));                   \
-            benchmark::ClobberMemory();                                                              \
-        });                                                                                          \
-    }                                                                                                \
-    void BM_GlibcSnprintf_##NAME(benchmark::State& state) {                                          \
-        char buffer[kBuffer];                                                                        \
-        Loop(state, VALUES(), [&](auto v) {                                                          \
-            benchmark::DoNotOptimize(std::snprintf(buffer, kBuffer, NARROW, v));                     \
-            benchmark::ClobberMemory();                                                              \
-        });                                                                                          \
-    }                                                                                                \
-    void BM_IcuSnprintf_##NAME(benchmark::State& state) {                                            \
-        UChar buffer[kBuffer];                                                                       \
-        Loop(state, VALUES(), [&](auto v) {                                                          \
-            benchmark::DoNotOptimize(u_snprintf(buffer, kBuffer, ICU, v));                           \
-            benchmark::ClobberMemory();                                                              \
-        });                                                                                          \
-    }                                                                                                \
-    void BM_FmtFormatToN_##NAME(benchmark::State& state) {                                           \
-        char16_t buffer[kBuffer];                                                                    \
-        Loop(state, VALUES(), [&](auto v) {                                                          \
-            auto r = fmt::format_to_n(buffer, kBuffer - 1, u"" FMT, v);                              \
-            *r.out = 0;                                                                              \
-            benchmark::DoNotOptimize(r);                                                             \
-            benchmark::ClobberMemory();                                                              \
-        });                                                                                          \
-    }                                                                                                \
-    void BM_ToChars_##NAME(benchmark::State& state) {                                                \
-        char buffer[kBuffer];                                                                        \
-        Loop(state, VALUES(), [&](auto v) {                                                          \
-            auto r = LIMIT;                                                                          \
-            *r.ptr = 0;                                                                              \
-            benchmark::DoNotOptimize(r);                                                             \
-            benchmark::ClobberMemory();                                                              \
-        });                                                                                          \
-    }                                                                                                \
-    BENCHMARK(BM_Char16_##NAME);                                                                     \
-    BENCHMARK(BM_GlibcSwprintf_##NAME);                                                              \
-    BENCHMARK(BM_GlibcSnprintf_##NAME);                                                              \
-    BENCHMARK(BM_IcuSnprintf_##NAME);                                                                \
-    BENCHMARK(BM_FmtFormatToN_##NAME);                                                               \
+#define FORMAT_ROWS(NAME, VALUES, C16, WIDE, NARROW, ICU, FMT, LIMIT)                  \
+    void BM_Char16_##NAME(benchmark::State& state) {                                   \
+        char16 buffer[kBuffer];                                                        \
+        Loop(state, VALUES(), [&](auto v) {                                            \
+            benchmark::DoNotOptimize(char16_swprintf(buffer, kBuffer, U(u"" C16), v)); \
+            benchmark::ClobberMemory();                                                \
+        });                                                                            \
+    }                                                                                  \
+    void BM_GlibcSwprintf_##NAME(benchmark::State& state) {                            \
+        wchar_t buffer[kBuffer];                                                       \
+        Loop(state, VALUES(), [&](auto v) {                                            \
+            benchmark::DoNotOptimize(std::swprintf(buffer, kBuffer, L"" WIDE, v));     \
+            benchmark::ClobberMemory();                                                \
+        });                                                                            \
+    }                                                                                  \
+    void BM_GlibcSnprintf_##NAME(benchmark::State& state) {                            \
+        char buffer[kBuffer];                                                          \
+        Loop(state, VALUES(), [&](auto v) {                                            \
+            benchmark::DoNotOptimize(std::snprintf(buffer, kBuffer, NARROW, v));       \
+            benchmark::ClobberMemory();                                                \
+        });                                                                            \
+    }                                                                                  \
+    void BM_IcuSnprintf_##NAME(benchmark::State& state) {                              \
+        UChar buffer[kBuffer];                                                         \
+        Loop(state, VALUES(), [&](auto v) {                                            \
+            benchmark::DoNotOptimize(u_snprintf(buffer, kBuffer, ICU, v));             \
+            benchmark::ClobberMemory();                                                \
+        });                                                                            \
+    }                                                                                  \
+    void BM_FmtFormatToN_##NAME(benchmark::State& state) {                             \
+        char16_t buffer[kBuffer];                                                      \
+        Loop(state, VALUES(), [&](auto v) {                                            \
+            auto r = fmt::format_to_n(buffer, kBuffer - 1, u"" FMT, v);                \
+            *r.out = 0;                                                                \
+            benchmark::DoNotOptimize(r);                                               \
+            benchmark::ClobberMemory();                                                \
+        });                                                                            \
+    }                                                                                  \
+    void BM_ToChars_##NAME(benchmark::State& state) {                                  \
+        char buffer[kBuffer];                                                          \
+        Loop(state, VALUES(), [&](auto v) {                                            \
+            auto r = LIMIT;                                                            \
+            *r.ptr = 0;                                                                \
+            benchmark::DoNotOptimize(r);                                               \
+            benchmark::ClobberMemory();                                                \
+        });                                                                            \
+    }                                                                                  \
+    BENCHMARK(BM_Char16_##NAME);                                                       \
+    BENCHMARK(BM_GlibcSwprintf_##NAME);                                                \
+    BENCHMARK(BM_GlibcSnprintf_##NAME);                                                \
+    BENCHMARK(BM_IcuSnprintf_##NAME);                                                  \
+    BENCHMARK(BM_FmtFormatToN_##NAME);                                                 \
     BENCHMARK(BM_ToChars_##NAME)
 
 FORMAT_ROWS(Int, Ints, "%d", "%d", "%d", "%d", "{}", std::to_chars(buffer, buffer + kBuffer, v));
@@ -189,8 +189,8 @@ void BM_GlibcSwprintf_Mixed(benchmark::State& state) {
     wchar_t buffer[kBuffer];
     const Names& names = RandomNames();
     Loop(state, Records(), [&](const Record& r) {
-        benchmark::DoNotOptimize(
-            std::swprintf(buffer, kBuffer, L"id=%d name=%ls value=%.3f", r.id, names.wide[r.name].c_str(), r.value));
+        benchmark::DoNotOptimize(std::swprintf(buffer, kBuffer, L"id=%d name=%ls value=%.3f", r.id,
+                                               names.wide[r.name].c_str(), r.value));
         benchmark::ClobberMemory();
     });
 }
@@ -198,8 +198,8 @@ void BM_GlibcSnprintf_Mixed(benchmark::State& state) {
     char buffer[kBuffer];
     const Names& names = RandomNames();
     Loop(state, Records(), [&](const Record& r) {
-        benchmark::DoNotOptimize(
-            std::snprintf(buffer, kBuffer, "id=%d name=%s value=%.3f", r.id, names.narrow[r.name].c_str(), r.value));
+        benchmark::DoNotOptimize(std::snprintf(buffer, kBuffer, "id=%d name=%s value=%.3f", r.id,
+                                               names.narrow[r.name].c_str(), r.value));
         benchmark::ClobberMemory();
     });
 }
@@ -207,8 +207,8 @@ void BM_IcuSnprintf_Mixed(benchmark::State& state) {
     UChar buffer[kBuffer];
     const Names& names = RandomNames();
     Loop(state, Records(), [&](const Record& r) {
-        benchmark::DoNotOptimize(
-            u_snprintf(buffer, kBuffer, "id=%d name=%S value=%.3f", r.id, names.units[r.name].c_str(), r.value));
+        benchmark::DoNotOptimize(u_snprintf(buffer, kBuffer, "id=%d name=%S value=%.3f", r.id,
+                                            names.units[r.name].c_str(), r.value));
         benchmark::ClobberMemory();
     });
 }

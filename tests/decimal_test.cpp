@@ -308,17 +308,19 @@ TEST(Num2Dec, EveryCountAgreesWithGlibc) {
 }
 
 // glibc's strtod rounds correctly: random records of 1 to 32 digits over the
-// whole range and past both ends.
+// whole range and past both ends, and a quarter of short ones with small
+// exponents (those a single division or multiplication of doubles converts).
 TEST(Dec2Num, AgreesWithGlibc) {
     std::mt19937_64 rng(23);
     char text[64];
     for (int i = 0; i < 400000; ++i) {
-        const int length = 1 + static_cast<int>(rng() % 32);
+        const bool small = i % 4 == 0;
+        const int length = 1 + static_cast<int>(rng() % (small ? 17 : 32));
         std::string digits;
         digits += static_cast<char>('1' + rng() % 9);
         for (int j = 1; j < length; ++j) digits += static_cast<char>('0' + rng() % 10);
         const int first = static_cast<int>(rng() % 650) - 330;
-        const int exponent = first - length + 1;
+        const int exponent = small ? static_cast<int>(rng() % 51) - 25 : first - length + 1;
         const DecimalRecord rec = Public(digits.c_str(), exponent);
         std::snprintf(text, sizeof text, "%se%d", digits.c_str(), exponent);
         const double expect = std::strtod(text, nullptr);

@@ -1,12 +1,13 @@
 // Floating-point parsing: the documented cases and the range rules, widths
-// against truncated text, hostile input, and oracles: glibc's "%.17g" round
-// trip, glibc strtod on short decimals and on text cut to 20 digits, the
-// decimal engine itself for the parser's own shortcut, and the exact fixture
-// of decimals next to ties.
+// against truncated text, hostile input, the string door against the reader
+// level, and oracles: glibc's "%.17g" round trip, glibc strtod on short
+// decimals and on text cut to 20 digits, the decimal engine, and the exact
+// fixture of decimals next to ties.
 #include <Char16/char16.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cfenv>
 #include <cfloat>
 #include <cinttypes>
 #include <cmath>
@@ -281,12 +282,12 @@ TEST(WcstoldReader, WidthIsTruncation) {
     ExpectSame(ViaReader(1, &r3), 7, 4, false);
 }
 
-// 2^31 spaces and "5": more leading white space than a 32-bit count holds.
-// One 2 MiB page of spaces is mapped 2048 times over (4 GiB of address
-// space, 2 MiB of memory).
-class HugeWhiteSpace {
+// 2^31 copies of one unit and then "5": more than a 32-bit count holds. One
+// 2 MiB page of the unit is mapped 2048 times over (4 GiB of address space,
+// 2 MiB of memory).
+class HugeRun {
 public:
-    HugeWhiteSpace() {
+    explicit HugeRun(char16 unit) {
         const size_t chunk_bytes = kChunkUnits * sizeof(char16);
         page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
         total_ = kChunks * chunk_bytes + page_;
@@ -296,7 +297,7 @@ public:
         if (base_ == MAP_FAILED || fd_ < 0 || ftruncate(fd_, static_cast<off_t>(chunk_bytes)) != 0) return;
         void* fill = mmap(nullptr, chunk_bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
         if (fill == MAP_FAILED) return;
-        std::fill_n(static_cast<char16*>(fill), kChunkUnits, char16{' '});
+        std::fill_n(static_cast<char16*>(fill), kChunkUnits, unit);
         munmap(fill, chunk_bytes);
         for (size_t i = 0; i < kChunks; ++i)
             if (mmap(base_ + i * chunk_bytes, chunk_bytes, PROT_READ, MAP_SHARED | MAP_FIXED, fd_, 0) ==
@@ -309,7 +310,7 @@ public:
         tail_[0] = '5';
         tail_[1] = 0;
     }
-    ~HugeWhiteSpace() {
+    ~HugeRun() {
         if (base_ != MAP_FAILED) munmap(base_, total_);
         if (fd_ >= 0) close(fd_);
     }
@@ -327,16 +328,29 @@ private:
 
 // The string door's end pointer is past the 5, not wrapped before the text.
 TEST(Wcstod, WhiteSpaceBeyondA32BitCount) {
-    const HugeWhiteSpace text;
+    const HugeRun text(' ');
     ASSERT_TRUE(text.ok());
     char16* end = nullptr;
     EXPECT_EQ(char16_wcstod(text.text(), &end), 5.0);
     EXPECT_EQ(end, text.five() + 1);
 }
 
+// A number longer than the width (2^31 - 1 units) stops there, as the
+// reader-level parse does: 20 digits and 2^31 - 21 cut ones, far past the
+// largest double.
+TEST(Wcstod, NumberLongerThanTheWidth) {
+    const HugeRun text('1');
+    ASSERT_TRUE(text.ok());
+    char16* end = nullptr;
+    errno = 0;
+    EXPECT_EQ(char16_wcstod(text.text(), &end), HUGE_VAL);
+    EXPECT_EQ(errno, ERANGE);
+    EXPECT_EQ(end, text.text() + 0x7FFFFFFF);
+}
+
 // The reader-level count is 32 bits: it saturates.
 TEST(WcstoldReader, CountSaturatesPastA32BitCount) {
-    const HugeWhiteSpace text;
+    const HugeRun text(' ');
     ASSERT_TRUE(text.ok());
     StringReadContext context{text.text(), 0};
     int32_t scanned = 0, overflow = -1;
@@ -344,6 +358,71 @@ TEST(WcstoldReader, CountSaturatesPastA32BitCount) {
     EXPECT_EQ(scanned, INT32_MAX);
     EXPECT_EQ(overflow, 0);
     EXPECT_EQ(context.next, text.five() + 1);
+}
+
+// The string door has a scan of its own: random text from the grammar's
+// pieces, with long runs of digits and zeros, gives the same value, end and
+// range error through the reader level. Exact-size buffers: a read past
+// the end trips AddressSanitizer.
+TEST(Wcstod, StringDoorAgreesWithTheReader) {
+    std::mt19937_64 rng(13);
+    const char16_t pieces[] = u"0123456789.eE+- x\u0130";
+    for (int iter = 0; iter < 200000; ++iter) {
+        std::u16string text;
+        if (rng() % 8 == 0) text += u" \t"[rng() % 2];
+        if (rng() % 3 == 0) text += u"+-"[rng() % 2];
+        const int runs = 1 + static_cast<int>(rng() % 4);
+        for (int r = 0; r < runs; ++r) {
+            const int kind = static_cast<int>(rng() % 6);
+            const size_t n = rng() % (kind == 0 ? 45 : 6);
+            for (size_t i = 0; i < n; ++i)
+                text += kind == 1
+                            ? u'0'
+                            : (kind == 2 ? pieces[rng() % 17] : static_cast<char16_t>(u'0' + rng() % 10));
+            if (rng() % 3 == 0) text += u".eE"[rng() % 3];
+            if (rng() % 8 == 0) text += rng() % 2 ? u"-3" : u"+12";
+        }
+        Str16 s(text);
+        CountingReader reader(s);
+        const Parsed door = Wcstod(s), proc = ViaReader(0x7FFFFFFF, &reader);
+        ASSERT_EQ(Bits(door.value), Bits(proc.value)) << "iteration " << iter;
+        ASSERT_EQ(door.consumed, proc.consumed) << "iteration " << iter;
+        ASSERT_EQ(door.erange, proc.erange) << "iteration " << iter;
+    }
+}
+
+// The conversion rounds to nearest, ties to even, whatever rounding mode the
+// program has set: short decimals (the ones a single division of doubles
+// could convert) and long ones give the same double in every mode.
+TEST(Wcstod, IgnoresTheRoundingMode) {
+    std::mt19937_64 rng(31);
+    std::vector<std::string> texts = {"0.1", "3.25", "1e-22", "9007199254740993", "2.5e-1", "7e22"};
+    for (int i = 0; i < 2000; ++i) {
+        std::string digits = std::to_string(1 + rng() % 9);
+        for (int n = static_cast<int>(rng() % 17); n > 0; --n) digits += static_cast<char>('0' + rng() % 10);
+        texts.push_back(digits + "e" + std::to_string(static_cast<int>(rng() % 61) - 30));
+    }
+    std::vector<uint64_t> nearest;
+    for (const std::string& t : texts) nearest.push_back(Bits(Wcstod(t).value));
+    for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const double v = Wcstod(texts[i]).value;
+            DecimalRecord record{};
+            const std::string& t = texts[i];
+            const size_t e = t.find('e');
+            const std::string digits = t.substr(0, e == std::string::npos ? t.size() : e);
+            if (digits.find('.') == std::string::npos && digits.size() <= 32) {
+                record.length = static_cast<uint8_t>(digits.size());
+                record.exponent =
+                    static_cast<int16_t>(e == std::string::npos ? 0 : std::stoi(t.substr(e + 1)));
+                std::memcpy(record.digits, digits.data(), digits.size());
+                EXPECT_EQ(Bits(__dec2num(&record)), nearest[i]) << t << " in mode " << mode;
+            }
+            EXPECT_EQ(Bits(v), nearest[i]) << t << " in mode " << mode;
+        }
+    }
+    std::fesetround(FE_TONEAREST);
 }
 
 // The decimals of the exact fixture (data/make_decimal_ties.py) that have at
@@ -452,11 +531,11 @@ TEST(Wcstod, CutsAfterTwentyDigits) {
     }
 }
 
-// The parser converts most numbers of up to 19 digits without the decimal
-// engine; the result must be the engine's. Random numbers, and numbers within
+// The parser hands the engine the digits as an integer, not as a record;
+// the result must be the record's. Random numbers, and numbers within
 // 10^-19 of a midpoint between two doubles (printed from the exact midpoint
 // in long double), where glibc must agree as well.
-TEST(Wcstod, ShortcutGivesTheEnginesResult) {
+TEST(Wcstod, GivesTheEnginesResult) {
     std::mt19937_64 rng(5);
     for (int iter = 0; iter < 100000; ++iter) {
         std::string digits;

@@ -170,6 +170,12 @@ TEST(Wcstoul, DocumentedCases) {
         // The exact value leaves the range and wraps back below 2^32 on
         // later digits: still an overflow.
         {u"18446744073709551616", 10, 4294967295u, 20, true},
+        // Leading zeros are no digits of the value.
+        {u"000000000000004294967295", 10, 4294967295u, 24, false},
+        {u"000000000000004294967296", 10, 4294967295u, 24, true},
+        {u"00000000000000000000000000001", 10, 1, 29, false},
+        {u"-0000000000004294967295", 10, 1, 23, false},
+        {u"9999999999", 10, 4294967295u, 10, true},
         {u"x", 16, 0, 0, false},
     };
     for (const auto& r : rows) {

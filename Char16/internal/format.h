@@ -13,11 +13,9 @@ namespace char16_internal {
 
 // The engine: formats `format` with `arguments` and hands every piece of
 // text to `write_proc` (units, count >= 1; a null result stops formatting).
-// Returns the units produced, or -1 when the sink failed, when the count
-// would pass INT32_MAX, or when a format with more directives than the
-// engine keeps on its stack needs a list for argument indexes and the
-// allocation fails (then nothing is written). The string sink StringWrite is
-// recognised and run inline.
+// Returns the units produced, or -1 when the sink failed or the count would
+// pass INT32_MAX. It never allocates. The string sink (StringWrite or
+// __wStringWrite) is recognised and run inline, writing in place.
 int32_t WPFormatter(WriteProc write_proc, void* write_context, const char16* format, va_list arguments);
 
 // The string sink (StringWriteContext): stores what fits, counts the rest.
