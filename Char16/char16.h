@@ -319,6 +319,20 @@ CHAR16_API void char16_convertfromchar8(char16* dest, const char* src, size_t ca
 CHAR16_API void char16_converttochar8(const char16* src, char* dest, size_t capacity);
 CHAR16_API void char16_converttochar32(const char16* src, uint32_t* dest, size_t capacity);
 
+/* The C library's mbstowcs, wcstombs and mbtowc for 16-bit units in the
+ * system encoding, for <Char16/wchar16.h>. __char16_mbstowcs stores at most
+ * `count` units (never half a surrogate pair) and __char16_wcstombs at most
+ * `size` bytes (whole characters), each followed by a NUL only where there
+ * is room; they return the units or bytes stored, the NUL not counted, and
+ * with a null dest the number the whole text needs. __char16_mbtowc
+ * converts the one character that starts src, within n bytes, and returns
+ * its bytes (0 for the NUL, 0 for a null src: there is no shift state).
+ * Text that is not valid or has no representation, and a character beyond
+ * U+FFFF for __char16_mbtowc: (size_t)-1 or -1, errno EILSEQ. */
+CHAR16_API size_t __char16_mbstowcs(char16* dest, const char* src, size_t count);
+CHAR16_API size_t __char16_wcstombs(char* dest, const char16* src, size_t size);
+CHAR16_API int __char16_mbtowc(char16* dest, const char* src, size_t n);
+
 /* ---- Time formatting ------------------------------------------------------
  * char16_wcsftime formats the instant that *timeptr gives (tm_year, tm_mon,
  * tm_mday, tm_hour, tm_min, tm_sec; tm_wday only for %w) read as wall time in
@@ -359,7 +373,8 @@ CHAR16_API size_t char16_wcsftime(char16* buffer, size_t capacity, const char16*
  * char16_fwprintf: as char16_wprintf, to `stream`: formats into 2048 units
  * and writes their UTF-8 text as plain text. Returns the units formatted, or
  * -1 when the text was cut to its first 2047 units (they are still written)
- * or the stream reported a write error.
+ * or the stream reported a write error. char16_vfwprintf is the same with
+ * an argument list (char16_vfwprintf(stdout, ...) is char16_wprintf).
  * char16_tempnam: a name for a temporary file that does not exist yet, in
  * TMPDIR (unless the program runs with raised privileges), else `directory`,
  * else P_tmpdir, else /tmp, the first that is a directory, starting with at
@@ -371,6 +386,7 @@ CHAR16_API size_t char16_wcsftime(char16* buffer, size_t capacity, const char16*
 CHAR16_API char16 char16_fgetwc(FILE* stream);
 CHAR16_API int char16_fputws(const char16* text, FILE* stream);
 CHAR16_API int char16_fwprintf(FILE* stream, const char16* format, ...);
+CHAR16_API int char16_vfwprintf(FILE* stream, const char16* format, va_list args);
 CHAR16_API char16* char16_tempnam(const char16* directory, const char16* prefix);
 CHAR16_API int char16_wopen(const char16* path, int flags);
 CHAR16_API FILE* char16_fwopen(const char16* path, const char16* mode);
