@@ -1,6 +1,6 @@
 // 16-bit text out: UTF-8, UTF-32 and the system encoding ("C": UTF-8) against
-// the scalar model. Byte 0 picks the capacity (0 to 239, or from 240 up a
-// saturating SIZE_MAX over a buffer just large enough); the rest are units.
+// the scalar model. Byte 0 picks the capacity: 0 to 239, or from 240 up the
+// length of the whole result and 0 to 15 more; the rest are units.
 // Every result is the longest well-formed beginning that fits, NUL-terminated
 // inside an exact-size buffer, and the UTF-8 and UTF-32 results stop at the
 // same character.
@@ -20,23 +20,31 @@ using namespace char16_fuzz;
 
 constexpr size_t kFailed = static_cast<size_t>(-1);
 
+struct Room {
+    bool relative;
+    size_t value;
+    size_t For(size_t whole) const { return relative ? whole + value : value; }
+};
+
 std::string Utf8Of(const std::vector<uint32_t>& cps, size_t count) {
     std::string out;
     for (size_t i = 0; i < count; ++i) AppendUtf8(out, cps[i]);
     return out;
 }
 
-void CheckToChar8(const char16* src, const Decoded& model, size_t capacity, bool saturated) {
+void CheckToChar8(const char16* src, const Decoded& model, Room room) {
+    const size_t capacity = room.For(Utf8Of(model.code_points, model.code_points.size()).size());
     const size_t fit = Fitting(model.code_points, capacity, Utf8Length);
     const std::string expected = Utf8Of(model.code_points, fit);
-    std::vector<char> out(saturated ? expected.size() + 1 : capacity + 1, '\x7F');
+    std::vector<char> out(capacity + 1, '\x7F');
     char16_converttochar8(src, out.data(), capacity);
     FUZZ_CHECK(std::string(out.data()) == expected && out[expected.size()] == 0);
 }
 
-void CheckToChar32(const char16* src, const Decoded& model, size_t capacity, bool saturated) {
+void CheckToChar32(const char16* src, const Decoded& model, Room room) {
+    const size_t capacity = room.For(model.code_points.size());
     const size_t fit = std::min(model.code_points.size(), capacity);
-    std::vector<uint32_t> out(saturated ? fit + 1 : capacity + 1, 0xFFFFFFFFu);
+    std::vector<uint32_t> out(capacity + 1, 0xFFFFFFFFu);
     char16_converttochar32(src, out.data(), capacity);
     for (size_t i = 0; i < fit; ++i) FUZZ_CHECK(out[i] == model.code_points[i]);
     FUZZ_CHECK(out[fit] == 0);
@@ -97,11 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<char16> units = Units(data + 1, size - 1);
     const char16* src = units.data();
     const Decoded model = DecodeUtf16(src);
-    const bool saturated = data[0] >= 240;
-    const size_t capacity = saturated ? SIZE_MAX : data[0];
+    const Room room = data[0] >= 240 ? Room{true, data[0] - 240u} : Room{false, data[0]};
 
-    CheckToChar8(src, model, capacity, saturated);
-    CheckToChar32(src, model, capacity, saturated);
+    CheckToChar8(src, model, room);
+    CheckToChar32(src, model, room);
 
     // Both forms stop at the same character when room is no limit.
     const size_t n = Length(src);
@@ -114,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < back.code_points.size(); ++i) FUZZ_CHECK(utf32[i] == back.code_points[i]);
     FUZZ_CHECK(utf32[back.code_points.size()] == 0);
 
-    CheckWcstombs(src, model,
-                  saturated ? Utf8Of(model.code_points, model.code_points.size()).size() + 1 : data[0]);
+    // The size counts the NUL: relative sizes start one short of the text.
+    CheckWcstombs(src, model, room.For(Utf8Of(model.code_points, model.code_points.size()).size()));
     for (size_t i = 0; i < n && i < 16; ++i) CheckWctomb(src[i]);
     return 0;
 }

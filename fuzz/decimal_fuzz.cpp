@@ -4,7 +4,8 @@
 //   less); up to 17 digits they are glibc's "%.*e"; 17 digits, and all the
 //   engine has, read back to the same double.
 // - __dec2num: a record of up to 17 digits is strtod's value of its text (a
-//   first digit '0' is a zero); any record, whatever its bytes, converts.
+//   first digit '0' is a zero), also for the digits of the midpoint between
+//   the double and the next one up; any record, whatever its bytes, converts.
 #include <Char16/char16.h>
 
 #include <cmath>
@@ -78,6 +79,20 @@ void CheckDec2Num(const uint8_t* data, size_t size) {
     FUZZ_CHECK(SameBits(value, record.sign ? -expected : expected));
 }
 
+// The first `count` digits of the midpoint above x (exact in long double).
+void CheckDec2NumNearMidpoint(double x, int count) {
+    if (!std::isfinite(x) || x < 0) return;
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%.*Le", count - 1, char16_fuzz::MidpointAbove(x));
+    DecimalRecord record;
+    std::memset(&record, 0, sizeof record);
+    const char* p = printed;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') record.digits[record.length++] = static_cast<unsigned char>(*p);
+    record.exponent = static_cast<int16_t>(std::atoi(p + 1) - (count - 1));
+    FUZZ_CHECK(SameBits(__dec2num(&record), std::strtod(printed, nullptr)));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -90,5 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckNum2Dec(count, x);
     CheckNum2Dec(static_cast<int16_t>(static_cast<uint16_t>(count) % 18), x);
     CheckDec2Num(data + 10, size - 10);
+    CheckDec2NumNearMidpoint(x, static_cast<uint16_t>(count) % 17 + 1);
     return 0;
 }

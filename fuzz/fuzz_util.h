@@ -6,6 +6,7 @@
 
 #include <Char16/char16.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,15 @@ inline size_t Length(const char16* s) {
     size_t n = 0;
     while (s[n] != 0) ++n;
     return n;
+}
+
+// The midpoint between a finite x >= 0 and the next double up, exact in long
+// double; above the largest double, where the next one would be 2^1024.
+inline long double MidpointAbove(double x) {
+    const double up = std::nextafter(x, HUGE_VAL);
+    const long double step = std::isinf(up) ? static_cast<long double>(x) - std::nextafter(x, 0.0)
+                                            : static_cast<long double>(up) - x;
+    return x + step / 2;
 }
 
 }  // namespace char16_fuzz

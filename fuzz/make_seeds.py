@@ -29,12 +29,13 @@ def i16(n):
     return struct.pack("<h", n)
 
 
-SATURATED = 0xF0  # from here up the capacity is SIZE_MAX
+WHOLE = 0xF0  # from here up the capacity is the whole result's length and byte - 0xF0 more
 
 SEEDS = {
     "convert_fuzz": {
         "ascii-capacity-3": bytes([3]) + units("hello"),
-        "mixed-saturated": bytes([SATURATED]) + units("caf\u00e9 \u4e2d \U0001F600!"),
+        "mixed-exact-fit": bytes([WHOLE]) + units("caf\u00e9 \u4e2d \U0001F600!"),
+        "mixed-one-spare": bytes([WHOLE + 1]) + units("\u4e2d\U0001F600\u00e9"),
         "mixed-capacity-5": bytes([5]) + units("caf\u00e9 \u4e2d"),
         "pair-cut-by-capacity": bytes([4]) + units("abc\U0001F600"),
         "lone-high-surrogate": bytes([64]) + units([0x61, 0xD800, 0x62]),
@@ -48,7 +49,7 @@ SEEDS = {
     },
     "utf8_fuzz": {
         "ascii": bytes([64]) + b"hello, world",
-        "every-length": bytes([SATURATED]) + "a\u00e9\u4e2d\U0001F600".encode(),
+        "every-length": bytes([WHOLE]) + "a\u00e9\u4e2d\U0001F600".encode(),
         "supplementary-cut-by-capacity": bytes([1]) + "\U0001F600".encode(),
         "overlong-nul": bytes([16]) + b"ab\xc0\x80cd",
         "overlong-three-byte": bytes([16]) + b"a\xe0\x80\xafb",
@@ -59,7 +60,7 @@ SEEDS = {
         "byte-f5": bytes([16]) + b"a\xf5\x80\x80\x80",
         "byte-ff": bytes([16]) + b"\xff",
         "capacity-0": bytes([0]) + b"abc",
-        "edges": bytes([SATURATED]) + "\u007f\u0080\u07ff\u0800\ud7ff\ue000\uffff\U00010000\U0010FFFF".encode(),
+        "edges": bytes([WHOLE]) + "\u007f\u0080\u07ff\u0800\ud7ff\ue000\uffff\U00010000\U0010FFFF".encode(),
     },
     "string_fuzz": {
         "short-set": bytes([2]) + units(" ,a, b,,c ,"),
@@ -116,9 +117,13 @@ SEEDS = {
         "non-ascii-ends": bytes([0]) + units([0x31, 0x2E, 0x35, 0x0130, 0x35]),
         "printed-tenth-e25": bytes([0x80 | 25]) + f64(0.1),
         "printed-largest-f": bytes([0xC0 | 3]) + f64(1.7976931348623157e308),
+        "midpoint-20-digits": bytes([0xE0 | 19]) + f64(1.0 / 3),
+        "midpoint-above-largest-normal-17": bytes([0xE0 | 16]) + f64(2.2250738585072014e-308),
+        "midpoint-32-digits": bytes([0xE0 | 31]) + f64(123456.789),
         "printed-smallest-normal-e40": bytes([0x80 | 40]) + f64(2.2250738585072014e-308),
         "printed-third-e19": bytes([0x80 | 19]) + f64(1.0 / 3),
         "printed-tie-f0": bytes([0xC0]) + f64(2.5),
+        "printed-e63": bytes([0x80 | 63]) + f64(5e-300),
     },
     "decimal_fuzz": {
         # bytes 0-1 count, 2-9 double, 10- record (sign, pad, exponent, length, digits)

@@ -1,6 +1,6 @@
 // 8-bit text in: UTF-8 to 16-bit units and back, and on to UTF-32, against
-// the scalar model. Byte 0 picks the capacity (0 to 239, or from 240 up a
-// saturating SIZE_MAX over a buffer just large enough); the rest is the text.
+// the scalar model. Byte 0 picks the capacity: 0 to 239, or from 240 up the
+// length of the whole result and 0 to 15 more; the rest is the text.
 // Any input leaves the longest well-formed beginning that fits, terminated in
 // an exact-size buffer; what converts comes back byte for byte.
 #include <Char16/char16.h>
@@ -35,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<char> bytes = Bytes(data + 1, size - 1);
     const char* src = bytes.data();
     const Decoded model = DecodeUtf8(src);
-    const bool saturated = data[0] >= 240;
-    const size_t capacity = saturated ? SIZE_MAX : data[0];
+    const std::vector<char16> all = Utf16Of(model.code_points, model.code_points.size());
+    const size_t capacity = data[0] >= 240 ? all.size() + (data[0] - 240u) : data[0];
     const std::vector<char16> expected =
         Utf16Of(model.code_points, Fitting(model.code_points, capacity, Utf16Length));
-    const size_t room = saturated ? expected.size() + 1 : capacity + 1;
+    const size_t room = capacity + 1;
 
     std::vector<char16> wide(room, 0x7F7F);
     char16_convertfromchar8(wide.data(), src, capacity);
@@ -59,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // Round trip: the well-formed beginning whole, back to the same bytes.
-    const std::vector<char16> all = Utf16Of(model.code_points, model.code_points.size());
     std::vector<char16> full(all.size() + 1);
     char16_convertfromchar8(full.data(), src, all.size());
     FUZZ_CHECK(Holds(full.data(), all));

@@ -3,8 +3,11 @@
 // digit), significant digits past the 20th cut, the decimal exponent range,
 // no subnormals; then what it parsed, printed with "%.17g", reads back to the
 // same double.
-// Byte 0 below 0x80: the rest are units. From 0x80 up: bytes 1-8 are a double,
-// printed with "%.*e" (bit 6 clear) or "%.*f" (set) at precision byte0 & 63.
+// Byte 0 below 0x80: the rest are units. From 0x80 up, bytes 1-8 are a double
+// x, printed: 0x80-0xBF "%.*e" at precision byte0 & 63; 0xC0-0xDF "%.*f" at
+// precision byte0 & 31; 0xE0-0xFF the midpoint between |x| and the next double
+// up (exact in long double) with "%.*Le" at precision byte0 & 31, the hardest
+// case for rounding.
 #include <Char16/char16.h>
 
 #include <cerrno>
@@ -136,14 +139,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     double x;
     std::memcpy(&x, data + 1, sizeof x);
     if (!std::isfinite(x)) return 0;
-    std::vector<char> printed(400);
-    const int precision = data[0] & 63;
-    const int n =
-        std::snprintf(printed.data(), printed.size(), (data[0] & 64) ? "%.*f" : "%.*e", precision, x);
-    if (n < 0 || static_cast<size_t>(n) >= printed.size()) return 0;
+    char printed[400];
+    int n;
+    if (data[0] < 0xC0) {
+        n = std::snprintf(printed, sizeof printed, "%.*e", data[0] & 63, x);
+    } else if (data[0] < 0xE0) {
+        n = std::snprintf(printed, sizeof printed, "%.*f", data[0] & 31, x);
+    } else {
+        n = std::snprintf(printed, sizeof printed, "%.*Le", data[0] & 31, MidpointAbove(std::fabs(x)));
+    }
+    if (n < 0 || static_cast<size_t>(n) >= sizeof printed) return 0;
     std::vector<char16> wide(static_cast<size_t>(n) + 1, 0);
-    for (int i = 0; i < n; ++i)
-        wide[static_cast<size_t>(i)] = static_cast<unsigned char>(printed[static_cast<size_t>(i)]);
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) wide[i] = static_cast<unsigned char>(printed[i]);
     Check(wide);
     return 0;
 }
