@@ -1,16 +1,20 @@
-// The decimal engine: 32-digit decimal arithmetic, and the conversions
-// between doubles and decimal records built on it (__num2dec, __dec2num).
+// The decimal engine: the conversions between doubles and decimal records
+// (__num2dec, __dec2num), both correctly rounded, ties to even, and the
+// 32-digit decimal arithmetic on records.
 //
-// A digit string of at most 32 digits is kept as one 128-bit integer (10^32 <
-// 2^107), so a product is a few 64-bit multiplications and a rounding is one
-// division by a power of ten; the results are those of digit-by-digit
-// arithmetic with the same rounding. Nothing here allocates or keeps state,
-// and nothing calls the C math library (no errno to leak): the tables are
-// computed by the compiler or checked against exact arithmetic by the tests.
+// Each conversion multiplies by a 128-bit image of a power of ten whose error
+// is known, and takes its result from that product whenever the product lies
+// farther than the error from the rounding boundary, which is almost always.
+// Otherwise the value is within a few units of 2^-126 of a tie, and one
+// comparison of exact big integers decides. A digit string of at most 32
+// digits is kept as one 128-bit integer (10^32 < 2^107).
+//
+// Nothing here allocates or keeps state, and nothing calls the C math
+// library (no errno to leak): the tables are computed by the compiler and
+// checked against exact arithmetic by the tests.
 #include <Char16/char16.h>
 #include "internal/decimal.h"
 
-#include <cfloat>
 #include <cstring>
 
 namespace char16_decimal {
@@ -28,6 +32,21 @@ struct Pow10Table {
     }
 };
 constexpr Pow10Table kPow10;
+
+// 5^k for 0 <= k <= 55 (5^55 < 2^128).
+struct Pow5Table {
+    u128 p[56];
+    constexpr Pow5Table() : p() {
+        u128 v = 1;
+        for (int i = 0; i < 56; ++i, v *= 5) p[i] = v;
+    }
+};
+constexpr Pow5Table kPow5;
+
+inline int BitLength(u128 v) {
+    const uint64_t hi = static_cast<uint64_t>(v >> 64);
+    return hi != 0 ? 128 - __builtin_clzll(hi) : 64 - __builtin_clzll(static_cast<uint64_t>(v) | 1);
+}
 
 // (hi:lo) / d for hi < d, with the remainder.
 inline uint64_t DivRem64(uint64_t hi, uint64_t lo, uint64_t d, uint64_t* rem) {
@@ -59,38 +78,17 @@ constexpr bool RoundsUp(uint64_t rem, uint64_t half, bool sticky, u128 quotient)
     return rem > half || (rem == half && (sticky || (quotient & 1) != 0));
 }
 
-// 10^k for k <= 48 in three little-endian limbs.
-struct Limbs3 {
-    uint64_t w[3];
-};
-struct Pow10LimbsTable {
-    Limbs3 p[49];
-    constexpr Pow10LimbsTable() : p() {
-        uint64_t w[3] = {1, 0, 0};
-        for (int k = 0; k < 49; ++k) {
-            for (int i = 0; i < 3; ++i) p[k].w[i] = w[i];
-            uint64_t carry = 0;
-            for (int i = 0; i < 3; ++i) {
-                const u128 t = static_cast<u128>(w[i]) * 10 + carry;
-                w[i] = static_cast<uint64_t>(t);
-                carry = static_cast<uint64_t>(t >> 64);
-            }
-        }
-    }
-};
-constexpr Pow10LimbsTable kPow10Limbs;
-
-// A 256-bit product of two 32-digit coefficients, little-endian limbs.
+// A 256-bit product of two 128-bit numbers, little-endian limbs.
 struct U256 {
     uint64_t w[4];
 };
 
-constexpr U256 Mul(u128 a, u128 b) {
+inline U256 Mul(u128 a, u128 b) {
     const uint64_t a0 = static_cast<uint64_t>(a), a1 = static_cast<uint64_t>(a >> 64);
     const uint64_t b0 = static_cast<uint64_t>(b), b1 = static_cast<uint64_t>(b >> 64);
     const u128 p00 = static_cast<u128>(a0) * b0, p01 = static_cast<u128>(a0) * b1;
     const u128 p10 = static_cast<u128>(a1) * b0, p11 = static_cast<u128>(a1) * b1;
-    U256 r{};
+    U256 r;
     r.w[0] = static_cast<uint64_t>(p00);
     const u128 mid = (p00 >> 64) + static_cast<uint64_t>(p01) + static_cast<uint64_t>(p10);
     r.w[1] = static_cast<uint64_t>(mid);
@@ -100,26 +98,28 @@ constexpr U256 Mul(u128 a, u128 b) {
     return r;
 }
 
-constexpr bool GreaterEqual(const U256& a, const U256& b) {
+// The top 128 bits of the 192-bit product a x b.
+inline u128 MulHigh(uint64_t a, u128 b) {
+    const u128 low = static_cast<u128>(a) * static_cast<uint64_t>(b);
+    const u128 high = static_cast<u128>(a) * static_cast<uint64_t>(b >> 64);
+    return high + static_cast<uint64_t>(low >> 64);
+}
+
+inline bool GreaterEqual(const U256& a, const U256& b) {
     for (int i = 3; i >= 0; --i)
         if (a.w[i] != b.w[i]) return a.w[i] > b.w[i];
     return true;
 }
 
-// Plain 128-bit division: this also runs at compile time.
-constexpr uint64_t DivSmall(U256* x, uint64_t d) {
+inline uint64_t DivSmall(U256* x, uint64_t d) {
     uint64_t r = 0;
-    for (int i = 3; i >= 0; --i) {
-        const u128 n = (static_cast<u128>(r) << 64) | x->w[i];
-        x->w[i] = static_cast<uint64_t>(n / d);
-        r = static_cast<uint64_t>(n % d);
-    }
+    for (int i = 3; i >= 0; --i) x->w[i] = DivRem64(r, x->w[i], d, &r);
     return r;
 }
 
 // The first 32 of the n (> 32, <= 64) digits of p, rounded half to even;
 // may be 10^32 after a carry.
-constexpr u128 KeepRounded(U256 p, int n) {
+inline u128 KeepRounded(U256 p, int n) {
     int drop = n - kMaxDigits;
     bool sticky = false;
     while (drop > 19) {
@@ -132,7 +132,7 @@ constexpr u128 KeepRounded(U256 p, int n) {
 }
 
 // Renormalises a 32-digit result whose rounding carried into a 33rd digit.
-constexpr void FixCarry(Wide* w) {
+inline void FixCarry(Wide* w) {
     if (w->coefficient == kPow10.wide[kMaxDigits]) {
         w->coefficient = kPow10.wide[kMaxDigits - 1];
         ++w->exponent;
@@ -166,6 +166,15 @@ inline void Write16(uint64_t v, char* out) {
 
 // All 32 digits of c < 10^32 as characters, leading zeros included.
 inline void DigitChars(u128 c, char out[kMaxDigits]) {
+    if ((c >> 64) == 0) {
+        // Below 2^64 (up to 20 digits): constant divisors, no 128-bit division.
+        const uint64_t v = static_cast<uint64_t>(c);
+        std::memset(out, '0', 8);
+        const uint64_t top = v / 10000000000000000u;  // at most 1844
+        Write8(static_cast<uint32_t>(top), out + 8);
+        Write16(v % 10000000000000000u, out + 16);
+        return;
+    }
     uint64_t lo;
     const uint64_t hi = static_cast<uint64_t>(DivRem(c, 10000000000000000u, &lo));
     Write16(hi, out);
@@ -182,11 +191,279 @@ constexpr Wide Number(u128 coefficient, int32_t exponent, int32_t length) {
     return w;
 }
 
-// ---- Products and loading (constexpr: the compiler runs them for the table) --
+// ---- Powers of ten as 128-bit binary fractions -----------------------------
+// Entry q is floor(10^q / 2^e) with e = floor(log2 10^q) - 127, a number in
+// [2^127, 2^128): the true power lies in [M, M + 1) x 2^e, and is M exactly
+// for 0 <= q <= 55. Built by the compiler from exact integers: 10^q itself
+// for q >= 0, floor(2^1344 / 10^-q) for q < 0 (one exact division by ten per
+// step: the floor of a floor quotient is the floor of the whole quotient),
+// each cut to its top 128 bits.
+
+constexpr int32_t FloorLog2Pow10(int32_t q) { return (q * 217706) >> 16; }  // |q| <= 400
+
+class Pow10FractionTable {
+public:
+    constexpr Pow10FractionTable() : hi_(), lo_(), valid_(true) {
+        constexpr int kLimbs = 22;  // 2^1344 and 10^355 (1180 bits)
+        uint64_t w[kLimbs] = {};
+        w[0] = 1;
+        for (int32_t q = 0; q <= kPow10FractionMax; ++q) {
+            Store(q, w, kLimbs, 0);
+            uint64_t carry = 0;
+            for (uint64_t& limb : w) {
+                const u128 t = static_cast<u128>(limb) * 10 + carry;
+                limb = static_cast<uint64_t>(t);
+                carry = static_cast<uint64_t>(t >> 64);
+            }
+        }
+        for (uint64_t& limb : w) limb = 0;
+        w[kLimbs - 1] = 1;  // 2^1344
+        for (int32_t q = -1; q >= kPow10FractionMin; --q) {
+            u128 rest = 0;
+            for (int i = kLimbs - 1; i >= 0; --i) {
+                const u128 cur = (rest << 64) | w[i];
+                w[i] = static_cast<uint64_t>(cur / 10);
+                rest = cur % 10;
+            }
+            Store(q, w, kLimbs, 64 * (kLimbs - 1));
+        }
+    }
+    u128 Mantissa(int32_t q) const {
+        const int32_t i = q - kPow10FractionMin;
+        return (static_cast<u128>(hi_[i]) << 64) | lo_[i];
+    }
+    constexpr bool Valid() const { return valid_; }
+
+private:
+    // Keeps the top 128 bits of w / 2^scale (shifted up when w is shorter)
+    // and checks that its exponent is the one FloorLog2Pow10 gives.
+    constexpr void Store(int32_t q, const uint64_t* w, int limbs, int32_t scale) {
+        int top = limbs - 1;
+        while (w[top] == 0) --top;
+        const int bits = 64 * top + 64 - __builtin_clzll(w[top]);
+        if (bits - 1 - scale != FloorLog2Pow10(q)) valid_ = false;
+        lo_[q - kPow10FractionMin] = Bits64(w, limbs, bits - 128);
+        hi_[q - kPow10FractionMin] = Bits64(w, limbs, bits - 64);
+    }
+    // Bits [at, at + 64) of w; those below bit 0 are zeros.
+    static constexpr uint64_t Bits64(const uint64_t* w, int limbs, int at) {
+        uint64_t v = 0;
+        for (int i = 0; i < 64; ++i) {
+            const int bit = at + i;
+            if (bit >= 0 && bit / 64 < limbs) v |= ((w[bit / 64] >> (bit % 64)) & 1) << i;
+        }
+        return v;
+    }
+
+    uint64_t hi_[kPow10FractionMax - kPow10FractionMin + 1];
+    uint64_t lo_[kPow10FractionMax - kPow10FractionMin + 1];
+    bool valid_;
+};
+
+constexpr Pow10FractionTable kPow10Fractions;
+static_assert(kPow10Fractions.Valid(), "the exponents of the powers of ten");
+
+inline u128 PowerOfTen(int32_t q, int32_t* exponent) {
+    *exponent = FloorLog2Pow10(q) - 127;
+    return kPow10Fractions.Mantissa(q);
+}
+
+// ---- Exact comparison ------------------------------------------------------
+
+// Natural numbers below 2^1280 in 64-bit limbs, little-endian. The engine
+// compares a double with a decimal of at most 32 digits that lies within a
+// few units of 2^-126 of it; the side that takes the power of five then
+// holds at most 5^355 x 2^109 (934 bits) and the other side is as large.
+class BigNumber {
+public:
+    explicit BigNumber(u128 v) : w_(), n_(0) {
+        for (; v != 0; v >>= 64) w_[n_++] = static_cast<uint64_t>(v);
+    }
+    void MulPow5(int32_t e) {
+        constexpr uint64_t kPow5_27 = 7450580596923828125u;  // the largest power of five in 64 bits
+        for (; e >= 27; e -= 27) MulSmall(kPow5_27);
+        if (e > 0) MulSmall(static_cast<uint64_t>(kPow5.p[e]));
+    }
+    void ShiftLeft(int32_t bits) {
+        if (n_ == 0 || bits <= 0) return;
+        const int limbs = bits / 64, offset = bits % 64;
+        int n = n_ + limbs + 1;
+        if (n > kLimbs) n = kLimbs;
+        for (int i = n - 1; i >= 0; --i) {
+            const int from = i - limbs;
+            uint64_t v = from >= 0 && from < n_ ? w_[from] << offset : 0;
+            if (offset != 0 && from - 1 >= 0 && from - 1 < n_) v |= w_[from - 1] >> (64 - offset);
+            w_[i] = v;
+        }
+        n_ = n;
+        while (n_ > 0 && w_[n_ - 1] == 0) --n_;
+    }
+    friend int Compare(const BigNumber& a, const BigNumber& b) {
+        if (a.n_ != b.n_) return a.n_ < b.n_ ? -1 : 1;
+        for (int i = a.n_ - 1; i >= 0; --i)
+            if (a.w_[i] != b.w_[i]) return a.w_[i] < b.w_[i] ? -1 : 1;
+        return 0;
+    }
+
+private:
+    static constexpr int kLimbs = 20;
+    void MulSmall(uint64_t m) {
+        uint64_t carry = 0;
+        for (int i = 0; i < n_; ++i) {
+            const u128 t = static_cast<u128>(w_[i]) * m + carry;
+            w_[i] = static_cast<uint64_t>(t);
+            carry = static_cast<uint64_t>(t >> 64);
+        }
+        if (carry != 0 && n_ < kLimbs) w_[n_++] = carry;
+    }
+    uint64_t w_[kLimbs];
+    int n_;
+};
+
+// -1, 0 or 1 as a x 2^a2 x 5^a5 is below, equal to or above b x 2^b2 x 5^b5.
+int CompareExact(u128 a, int32_t a2, int32_t a5, u128 b, int32_t b2, int32_t b5) {
+    BigNumber x(a), y(b);
+    if (a5 > b5)
+        x.MulPow5(a5 - b5);
+    else
+        y.MulPow5(b5 - a5);
+    if (a2 > b2)
+        x.ShiftLeft(a2 - b2);
+    else
+        y.ShiftLeft(b2 - a2);
+    return Compare(x, y);
+}
+
+// ---- Binary to decimal -----------------------------------------------------
+
+struct Rounded {
+    u128 digits;    // exactly `count` digits
+    int32_t first;  // the decimal exponent of the first one
+};
+
+// n x 2^k (0 < n < 2^64) rounded to `count` (1 to 32) significant digits,
+// half to even. `k` may be any exponent whose value lies within a double's
+// range.
+Rounded RoundToDigits(uint64_t n, int32_t k, int32_t count) {
+    const int z = __builtin_clzll(n);
+    const uint64_t normal = n << z;
+    // 2^e2 <= value < 2^(e2 + 1); floor(e2 log10 2) is the first digit's
+    // exponent or one below it.
+    const int32_t e2 = k + 63 - z;
+    int32_t first = (e2 * 78913) >> 18;
+    const u128 limit = kPow10.wide[count];
+    for (;;) {
+        const int32_t last = first - count + 1;  // the exponent of the last digit kept
+        int32_t e;
+        const u128 m = PowerOfTen(-last, &e);
+        // value x 10^-last = normal x (m + d) x 2^(k - z + e) with 0 <= d < 1:
+        // the 192-bit product normal x m falls short of the exact one by less
+        // than normal < 2^64, so in units of its top 128 bits p the exact
+        // value lies in [p, p + 2). p >= 2^126 and the integer part is below
+        // 2 x 10^32 < 2^108, so `shift` (the bits of p below the unit) is
+        // between 19 and 127.
+        const u128 p = MulHigh(normal, m);
+        const int32_t shift = z - k - e - 64;
+        const u128 integer = p >> shift;
+        if (integer >= limit) {  // the first digit is one place higher
+            ++first;
+            continue;
+        }
+        const u128 fraction = p & ((u128{1} << shift) - 1), half = u128{1} << (shift - 1);
+        bool up;
+        if (fraction > half) {
+            up = true;  // the exact value is at least p: above the tie
+        } else if (fraction + 2 <= half) {
+            up = false;  // the exact value is below p + 2: below the tie
+        } else {
+            // Within two units of the tie: compare n x 2^k with (integer +
+            // 1/2) x 10^last exactly.
+            const int c = CompareExact(n, k + 1, 0, 2 * integer + 1, last, last);
+            up = c > 0 || (c == 0 && (integer & 1) != 0);
+        }
+        Rounded r{integer + (up ? 1 : 0), first};
+        if (r.digits == limit) {  // 99...9 rounded up
+            r.digits = kPow10.wide[count - 1];
+            ++r.first;
+        }
+        return r;
+    }
+}
+
+// ---- Decimal to binary -----------------------------------------------------
+
+constexpr uint64_t kInfinityBits = uint64_t{0x7FF} << 52;
+
+// The magnitude bits of the double nearest to c x 10^q, ties to even, for
+// c > 0 and kPow10FractionMin <= q: an infinity from the midpoint between
+// the largest double and 2^1024 up, zero up to half the smallest subnormal.
+uint64_t NearestDouble(u128 c, int32_t q) {
+    int32_t e;
+    const u128 m = PowerOfTen(q, &e);
+    // c x 10^q lies in [h, h + 2) x 2^f with h in [2^126, 2^128): c shifted
+    // to fill its width times m falls short of c x (m + d) by less than
+    // the shifted c, one unit of the product's top 128 bits, which are h.
+    u128 h;
+    int32_t f;
+    if ((c >> 64) == 0) {
+        const int z = __builtin_clzll(static_cast<uint64_t>(c));
+        h = MulHigh(static_cast<uint64_t>(c) << z, m);
+        f = e - z + 64;
+    } else {
+        const int z = __builtin_clzll(static_cast<uint64_t>(c >> 64));
+        const U256 p = Mul(c << z, m);
+        h = (static_cast<u128>(p.w[3]) << 64) | p.w[2];
+        f = e - z + 128;
+    }
+    const int top = (h >> 127) != 0 ? 127 : 126;
+    const int32_t exponent = top + f;                             // of the leading bit
+    const int32_t sh = exponent >= -1022 ? top - 52 : -1074 - f;  // bits below the last place
+    // Below 2^(top + 2 + f), at most half the smallest subnormal: zero.
+    if (sh >= top + 3) return 0;
+    uint64_t significand = 0;
+    bool up = false, decided = false;
+    if (sh < 128) {
+        significand = static_cast<uint64_t>(h >> sh);
+        const u128 rem = h & ((u128{1} << sh) - 1), half = u128{1} << (sh - 1);
+        // The exact value is at least h (above the midpoint when rem is) and
+        // below h + 2 (below it when rem + 2 is not above it).
+        if (rem > half) {
+            up = decided = true;
+        } else if (rem + 2 <= half) {
+            decided = true;
+        }
+    }
+    if (!decided) {
+        // Within two units of a midpoint (or, past 2^128 units below the
+        // last place, below the smallest subnormal): compare c x 10^q with
+        // the midpoint (2 significand + 1) x 2^(f + sh - 1) exactly.
+        const int cmp = CompareExact(c, q, q, 2 * static_cast<u128>(significand) + 1, f + sh - 1, 0);
+        up = cmp > 0 || (cmp == 0 && (significand & 1) != 0);
+    }
+    // The significand carries its leading bit, so for a normal number it
+    // adds one to the biased exponent; a carry out of it moves to the next
+    // binade, and past the largest double to the infinity.
+    uint64_t bits = significand + (up ? 1 : 0);
+    if (exponent >= -1022) bits += static_cast<uint64_t>(exponent + 1022) << 52;
+    return bits > kInfinityBits ? kInfinityBits : bits;
+}
+
+}  // namespace
+
+u128 Pow10(int k) { return kPow10.wide[k]; }
+
+u128 Pow10Mantissa(int32_t q, int32_t* exponent) { return PowerOfTen(q, exponent); }
+
+int DigitCount(u128 v) {
+    const int t = (BitLength(v) * 1233) >> 12;  // floor(bits * log10(2)), or one less
+    return t + (v >= kPow10.wide[t] ? 1 : 0);
+}
+
+// ---- The 32-digit arithmetic ----------------------------------------------
 
 // x * y: the exact product has columns = lx + ly - 1 digits, or one more
 // when the top column carries; it is kept whole up to 32 digits, else rounded.
-constexpr void TimesImpl(const Wide& x, const Wide& y, Wide* result) {
+void Times(const Wide& x, const Wide& y, Wide* result) {
     const int32_t columns = x.length + y.length - 1;
     if (x.coefficient == 0 || y.coefficient == 0) {
         *result = Number(0, x.exponent + y.exponent, columns < kMaxDigits ? columns : kMaxDigits);
@@ -204,127 +481,6 @@ constexpr void TimesImpl(const Wide& x, const Wide& y, Wide* result) {
         FixCarry(result);
     }
 }
-
-constexpr void LoadDigitsImpl(const char* text, int32_t exponent, Wide* result) {
-    u128 c = 0;
-    int32_t n = 0;
-    for (; text[n] != 0 && n < kMaxDigits; ++n) c = c * 10 + static_cast<unsigned>(text[n] - '0');
-    *result = Number(c, exponent, n);
-    if (text[n] == 0) return;
-    const int first = text[n] - '0';
-    bool sticky = false;
-    for (int32_t i = n + 1; text[i] != 0; ++i) sticky |= text[i] != '0';
-    if (first > 5 || (first == 5 && (sticky || (c & 1) != 0))) {
-        result->coefficient = c + 1;
-        FixCarry(result);
-    }
-}
-
-// ---- Powers of two --------------------------------------------------------
-// The chain: 2^k is loaded for a few k, and otherwise is (2^(k/2))^2, times 2
-// or one half for odd k, every product rounded to 32 digits. The table keeps
-// the chain's results for the range the conversions use, each entry made from
-// the entry for k/2 exactly as the recursion would make it.
-
-struct BasePower {
-    int32_t k;
-    const char* digits;
-    int32_t exponent;
-};
-constexpr BasePower kBasePowers[] = {
-    {-64, "542101086242752217003726400434970855712890625", -20},
-    {-53, "11102230246251565404236316680908203125", -16},
-    {-32, "23283064365386962890625", -10},
-    {-16, "152587890625", -5},
-    {-8, "390625", -3},
-    {-7, "78125", -3},
-    {-6, "15625", -2},
-    {-5, "3125", -2},
-    {-4, "625", -2},
-    {-3, "125", -1},
-    {-2, "25", -1},
-    {-1, "5", -1},
-    {0, "1", 0},
-    {1, "2", 0},
-    {2, "4", 0},
-    {3, "8", 0},
-    {4, "16", 1},
-    {5, "32", 1},
-    {6, "64", 1},
-    {7, "128", 2},
-    {8, "256", 2},
-};
-
-constexpr bool BaseTwoPower(int32_t k, Wide* result) {
-    for (const BasePower& b : kBasePowers) {
-        if (b.k == k) {
-            LoadDigitsImpl(b.digits, b.exponent, result);
-            return true;
-        }
-    }
-    return false;
-}
-
-// 2^k from t = 2^(k/2).
-constexpr void TwoExpStep(const Wide& t, int32_t k, Wide* result) {
-    TimesImpl(t, t, result);
-    if (k % 2 != 0) {
-        const Wide square = *result;
-        TimesImpl(square, k > 0 ? Number(2, 0, 1) : Number(5, -1, 1), result);
-    }
-}
-
-constexpr int32_t kTwoExpMin = -1126, kTwoExpMax = 1023;
-
-struct TwoPower {
-    uint64_t hi, lo;
-    int16_t exponent;
-    uint8_t length;
-};
-
-class TwoPowerTable {
-public:
-    constexpr TwoPowerTable() : entries_() {
-        Wide w{};
-        for (int32_t m = 0; m <= -kTwoExpMin; ++m) {
-            for (int side = 0; side < 2; ++side) {
-                const int32_t k = side == 0 ? m : -m;
-                if (k > kTwoExpMax || (side == 1 && m == 0)) continue;
-                if (!BaseTwoPower(k, &w)) TwoExpStep(Get(k / 2), k, &w);
-                TwoPower& e = entries_[k - kTwoExpMin];
-                e.hi = static_cast<uint64_t>(w.coefficient >> 64);
-                e.lo = static_cast<uint64_t>(w.coefficient);
-                e.exponent = static_cast<int16_t>(w.exponent);
-                e.length = static_cast<uint8_t>(w.length);
-            }
-        }
-    }
-    constexpr Wide Get(int32_t k) const {
-        const TwoPower& e = entries_[k - kTwoExpMin];
-        return Number((static_cast<u128>(e.hi) << 64) | e.lo, e.exponent, e.length);
-    }
-    const TwoPower& Entry(int32_t k) const { return entries_[k - kTwoExpMin]; }
-
-private:
-    TwoPower entries_[kTwoExpMax - kTwoExpMin + 1];
-};
-
-// Built by the compiler: no start-up work, nothing to guard.
-constexpr TwoPowerTable kTwoPowerTable;
-inline const TwoPowerTable& TwoPowers() { return kTwoPowerTable; }
-
-}  // namespace
-
-u128 Pow10(int k) { return kPow10.wide[k]; }
-
-int DigitCount(u128 v) {
-    const uint64_t hi = static_cast<uint64_t>(v >> 64);
-    const int bits = hi != 0 ? 128 - __builtin_clzll(hi) : 64 - __builtin_clzll(static_cast<uint64_t>(v) | 1);
-    const int t = (bits * 1233) >> 12;  // floor(bits * log10(2)), or one less
-    return t + (v >= kPow10.wide[t] ? 1 : 0);
-}
-
-void Times(const Wide& x, const Wide& y, Wide* result) { TimesImpl(x, y, result); }
 
 int Compare(const Wide& a, const Wide& b) {
     const bool a_zero = a.coefficient == 0, b_zero = b.coefficient == 0;
@@ -368,21 +524,52 @@ void Minus(const Wide& x, const Wide& y, Wide* result) {
     result->length = length;
 }
 
-void LoadDigits(const char* text, int32_t exponent, Wide* result) { LoadDigitsImpl(text, exponent, result); }
-
-void TwoExp(int32_t k, Wide* result) {
-    if (k >= kTwoExpMin && k <= kTwoExpMax) {
-        *result = TwoPowers().Get(k);
-    } else {
-        Wide t;
-        TwoExp(k / 2, &t);
-        TwoExpStep(t, k, result);
+void LoadDigits(const char* text, int32_t exponent, Wide* result) {
+    u128 c = 0;
+    int32_t n = 0;
+    for (; text[n] != 0 && n < kMaxDigits; ++n) c = c * 10 + static_cast<unsigned>(text[n] - '0');
+    *result = Number(c, exponent, n);
+    if (text[n] == 0) return;
+    const int first = text[n] - '0';
+    bool sticky = false;
+    for (int32_t i = n + 1; text[i] != 0; ++i) sticky |= text[i] != '0';
+    if (first > 5 || (first == 5 && (sticky || (c & 1) != 0))) {
+        result->coefficient = c + 1;
+        FixCarry(result);
     }
 }
 
+// ---- Doubles ---------------------------------------------------------------
+
+namespace {
+
+// |x| = n x 2^k, n < 2^53 with its leading bit, for a finite nonzero x.
+struct Binary {
+    uint64_t n;
+    int32_t k;
+};
+
+inline uint64_t Bits(double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+inline double FromBits(uint64_t b) {
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+inline Binary Split(uint64_t bits) {
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+    return {biased != 0 ? fraction | (uint64_t{1} << 52) : fraction, (biased != 0 ? biased : 1) - 1075};
+}
+
+}  // namespace
+
 void FromDouble(double x, Wide* result) {
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
+    const uint64_t bits = Bits(x);
     const uint8_t sign = static_cast<uint8_t>(bits >> 63);
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
@@ -392,43 +579,28 @@ void FromDouble(double x, Wide* result) {
         result->sign = sign;
         return;
     }
-    // |x| = n x 2^k with n odd: n has the significant bits, k is what the
-    // chain must supply.
-    uint64_t n = biased != 0 ? fraction | (uint64_t{1} << 52) : fraction;
-    int32_t k = (biased != 0 ? biased : 1) - 1075;
-    const int zeros = __builtin_ctzll(n);
-    n >>= zeros;
-    k += zeros;
-    const int n_digits = DigitCount(n);
-    const TwoPower& power = TwoPowers().Entry(k);
-
-    // The product n x power, at most 16 + 32 digits, in three limbs.
-    const u128 low = static_cast<u128>(n) * power.lo, high = static_cast<u128>(n) * power.hi;
-    const u128 mid = (low >> 64) + static_cast<uint64_t>(high);
-    const uint64_t w0 = static_cast<uint64_t>(low), w1 = static_cast<uint64_t>(mid);
-    const uint64_t w2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(mid >> 64);
-    const int32_t columns = n_digits + power.length - 1;
-    const Limbs3& bound = kPow10Limbs.p[columns];
-    const bool carry =
-        w2 != bound.w[2] ? w2 > bound.w[2] : (w1 != bound.w[1] ? w1 > bound.w[1] : w0 >= bound.w[0]);
-    const int32_t total = columns + (carry ? 1 : 0);
-    *result =
-        Number(0, n_digits - 1 + power.exponent + (carry ? 1 : 0), total < kMaxDigits ? total : kMaxDigits);
-    result->sign = sign;
-    if (total <= kMaxDigits) {
-        result->coefficient = (static_cast<u128>(w1) << 64) | w0;
-        return;
+    Binary b = Split(bits);
+    // With n odd, the exact expansion is n x 2^k (an integer) or n x 5^-k
+    // x 10^k: its digits when they number at most 32.
+    const int zeros = __builtin_ctzll(b.n);
+    const uint64_t odd = b.n >> zeros;
+    const int32_t k = b.k + zeros;
+    u128 exact = 0;
+    bool fits = false;
+    if (k >= 0) {
+        fits = k <= 127 - BitLength(odd);
+        if (fits) exact = static_cast<u128>(odd) << k;
+    } else if (-k <= 55) {
+        fits = !__builtin_mul_overflow(static_cast<u128>(odd), kPow5.p[-k], &exact);
     }
-    // Drop total - 32 (at most 16) digits, rounding half to even.
-    const int drop = total - kMaxDigits;
-    const uint64_t divisor = kPow10.narrow[drop];
-    uint64_t r = w2;  // below the divisor: the quotient has at most 32 digits
-    const uint64_t q1 = DivRem64(r, w1, divisor, &r);
-    const uint64_t q0 = DivRem64(r, w0, divisor, &r);
-    u128 q = (static_cast<u128>(q1) << 64) | q0;
-    if (RoundsUp(r, divisor / 2, false, q)) ++q;
-    result->coefficient = q;
-    FixCarry(result);
+    if (fits && exact < kPow10.wide[kMaxDigits]) {
+        const int32_t length = DigitCount(exact);
+        *result = Number(exact, length - 1 + (k < 0 ? k : 0), length);
+    } else {
+        const Rounded r = RoundToDigits(b.n, b.k, kMaxDigits);
+        *result = Number(r.digits, r.first, kMaxDigits);
+    }
+    result->sign = sign;
 }
 
 void ToWorkingRecord(const Wide& w, DecimalRecord* record) {
@@ -478,12 +650,6 @@ void __minus_dec(DecimalRecord* result, const DecimalRecord* x, const DecimalRec
     ToWorkingRecord(r, result);
 }
 
-void __two_exp(DecimalRecord* result, int32_t k) {
-    Wide r;
-    TwoExp(k, &r);
-    ToWorkingRecord(r, result);
-}
-
 void __load_digits(DecimalRecord* result, const char* text, int16_t exponent) {
     Wide r;
     LoadDigits(text, exponent, &r);
@@ -506,45 +672,40 @@ void __num2dec_internal(DecimalRecord* result, double x) {
 // ---- Double to decimal record ---------------------------------------------------
 
 void char16_internal::Num2Dec(const DecimalForm* form, double x, DecimalRecord* result) {
-    Wide w;
-    FromDouble(x, &w);
-    result->sign = w.sign;
-    if (w.special != 0) {
-        result->exponent = 0;
-        result->length = 1;
-        result->digits[0] = w.special;
-        return;
-    }
     const int32_t n = form->digit_count > kMaxDigits ? kMaxDigits : form->digit_count;
-    int32_t length = w.length, exponent = w.exponent;
-    // The digits end the first half of the buffer, zeros (the padding) fill
-    // the second, so one fixed-size copy fills the record.
-    char buffer[2 * kMaxDigits];
-    DigitChars(w.coefficient, buffer);
-    std::memset(buffer + kMaxDigits, '0', kMaxDigits);
-    char* digits = buffer + kMaxDigits - length;
-    if (n >= 1 && length > n) {
-        // Round the digit string to n digits, half to even.
-        const char first = digits[n];
-        bool up = first > '5';
-        if (first == '5') {
-            up = (digits[n - 1] & 1) != 0;  // '1', '3', ... are odd
-            for (int32_t i = n + 1; i < length && !up; ++i) up = digits[i] != '0';
-        }
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const bool finite_nonzero = (bits & ~(uint64_t{1} << 63)) - 1 < (uint64_t{0x7FF} << 52) - 1;
+    u128 coefficient;
+    int32_t length, exponent;
+    if (n >= 1 && finite_nonzero) {
+        const Binary b = Split(bits);
+        const Rounded r = RoundToDigits(b.n, b.k, n);
+        coefficient = r.digits;
         length = n;
-        if (up) {
-            int32_t i = n - 1;
-            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-            if (i >= 0) {
-                ++digits[i];
-            } else {
-                digits[0] = '1';
-                ++exponent;
-            }
+        exponent = r.first;
+        result->sign = static_cast<uint8_t>(bits >> 63);
+    } else {
+        Wide w;
+        FromDouble(x, &w);
+        result->sign = w.sign;
+        if (w.special != 0) {
+            result->exponent = 0;
+            result->length = 1;
+            result->digits[0] = w.special;
+            return;
         }
+        coefficient = w.coefficient;
+        length = w.length;
+        exponent = w.exponent;
+        if (n >= 1) length = n;  // zero: n zeros
     }
-    std::memcpy(result->digits, digits, kMaxDigits);
-    if (n > length) length = n;
+    // The digits end the first half of the buffer, zeros fill the second,
+    // so one fixed-size copy fills the record.
+    char buffer[2 * kMaxDigits];
+    DigitChars(coefficient, buffer);
+    std::memset(buffer + kMaxDigits, '0', kMaxDigits);
+    std::memcpy(result->digits, buffer + kMaxDigits - length, kMaxDigits);
     result->length = static_cast<uint8_t>(length);
     result->exponent = static_cast<int16_t>(exponent - length + 1);
 }
@@ -552,17 +713,6 @@ void char16_internal::Num2Dec(const DecimalForm* form, double x, DecimalRecord* 
 // ---- Decimal record to double ---------------------------------------------------
 
 namespace {
-
-inline uint64_t Bits(double v) {
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-inline double FromBits(uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
 
 double NaNFromRecord(const DecimalRecord& record) {
     uint64_t fraction = 0;
@@ -580,131 +730,6 @@ double NaNFromRecord(const DecimalRecord& record) {
     }
     if (fraction == 0) fraction = uint64_t{1} << 51;  // quiet
     return FromBits(uint64_t{0x7FF} << 52 | fraction);
-}
-
-// ---- A certified first approximation ----------------------------------------
-// 10^q as a 128-bit mantissa: q = 27a + b, 10^q = 10^(27a) x 5^b x 2^b. The
-// entries are floor(10^(27a) / 2^e) with e chosen so that the value has 128
-// bits, made with exact integer arithmetic (a few lines of Python:
-// B = 10**n >> e, or (1 << -e) // 10**-n). The test
-// DecimalTables.PowersOfTenBracketExactValues checks every 10^q built from
-// them against exact integers.
-struct Pow10Entry {
-    uint64_t hi, lo;
-    int16_t exponent;
-};
-constexpr int kPow10BigMin = -14;  // 10^-378: the smallest q is -361
-constexpr Pow10Entry kPow10Big[] = {
-    {0x9ecffc31d586abc0, 0x9ac0936257d9c76c, -1383},  // 10^-378
-    {0x8049a4ac0c5811ae, 0x205b896d777d6278, -1293},  // 10^-351
-    {0xcf42894a5dce35ea, 0x52064cac828675b9, -1204},  // 10^-324
-    {0xa76c582338ed2621, 0xaf2af2b80af6f24e, -1114},  // 10^-297
-    {0x873e4f75e2224e68, 0x5a7744a6e804a291, -1024},  // 10^-270
-    {0xda7f5bf590966848, 0xaf39a475506a899e, -935},   // 10^-243
-    {0xb080392cc4349dec, 0xbd8d794d96aacfb3, -845},   // 10^-216
-    {0x8e938662882af53e, 0x547eb47b7282ee9c, -755},   // 10^-189
-    {0xe65829b3046b0afa, 0x0cb4a5a3112a5112, -666},   // 10^-162
-    {0xba121a4650e4ddeb, 0x92f34d62616ce413, -576},   // 10^-135
-    {0x964e858c91ba2655, 0x3a6a07f8d510f86f, -486},   // 10^-108
-    {0xf2d56790ab41c2a2, 0xfae27299423fb9c3, -397},   // 10^-81
-    {0xc428d05aa4751e4c, 0xaa97e14c3c26b886, -307},   // 10^-54
-    {0x9e74d1b791e07e48, 0x775ea264cf55347d, -217},   // 10^-27
-    {0x8000000000000000, 0x0000000000000000, -127},   // 10^0
-    {0xcecb8f27f4200f3a, 0x0000000000000000, -38},    // 10^27
-    {0xa70c3c40a64e6c51, 0x999090b65f67d924, 52},     // 10^54
-    {0x86f0ac99b4e8dafd, 0x69a028bb3ded71a3, 142},    // 10^81
-    {0xda01ee641a708de9, 0xe80e6f4820cc9495, 231},    // 10^108
-    {0xb01ae745b101e9e4, 0x5ec05dcff72e7f8f, 321},    // 10^135
-    {0x8e41ade9fbebc27d, 0x14588f13be847307, 411},    // 10^162
-    {0xe5d3ef282a242e81, 0x8f1668c8a86da5fa, 500},    // 10^189
-    {0xb9a74a0637ce2ee1, 0x6d953e2bd7173692, 590},    // 10^216
-    {0x95f83d0a1fb69cd9, 0x4abdaf101564f98e, 680},    // 10^243
-    {0xf24a01a73cf2dccf, 0xbc633b39673c8cec, 769},    // 10^270
-    {0xc3b8358109e84f07, 0x0a862f80ec4700c8, 859},    // 10^297
-};
-
-struct Pow5Table {
-    uint64_t p[27];
-    constexpr Pow5Table() : p() {
-        uint64_t v = 1;
-        for (int i = 0; i < 27; ++i, v *= 5) p[i] = v;
-    }
-};
-constexpr Pow5Table kPow5;
-
-inline int BitLength(u128 v) {
-    const uint64_t hi = static_cast<uint64_t>(v >> 64);
-    return hi != 0 ? 128 - __builtin_clzll(hi) : 64 - __builtin_clzll(static_cast<uint64_t>(v) | 1);
-}
-
-}  // namespace
-
-u128 char16_decimal::Pow10Mantissa(int32_t q, int32_t* exponent) {
-    const int32_t a = q >= 0 ? q / 27 : -((26 - q) / 27);
-    const int32_t b = q - 27 * a;
-    const Pow10Entry& big = kPow10Big[a - kPow10BigMin];
-    const uint64_t five = kPow5.p[b];
-    const u128 low = static_cast<u128>(big.lo) * five, high = static_cast<u128>(big.hi) * five;
-    const uint64_t w0 = static_cast<uint64_t>(low);
-    const u128 top = (low >> 64) + high;  // the product is top x 2^64 + w0
-    const int shift = BitLength(top) - 64;
-    *exponent = big.exponent + b + shift;
-    return shift == 0 ? (top << 64) | w0 : (top << (64 - shift)) | (w0 >> shift);
-}
-
-namespace {
-
-// The double nearest to X (at the engine's precision), by walking from the
-// candidate v to the pair of neighbours whose images bracket X.
-double Correct(const Wide& x, double v) {
-    Wide y;
-    FromDouble(v, &y);
-    bool up;
-    if (y.coefficient == 0) {
-        up = true;
-    } else {
-        const int c = Compare(y, x);
-        if (c == 0) return v;
-        up = c < 0;
-    }
-    double lower, upper;
-    Wide lower_image, upper_image;
-    if (up) {
-        for (;;) {
-            const double z = FromBits(Bits(v) + 1);
-            if (Bits(z) == uint64_t{0x7FF} << 52) return v;
-            Wide image;
-            FromDouble(z, &image);
-            if (Compare(image, x) < 0) {
-                v = z;
-                y = image;
-                continue;
-            }
-            lower = v, lower_image = y, upper = z, upper_image = image;
-            break;
-        }
-    } else {
-        for (;;) {
-            const double z = FromBits(Bits(v) - 1);
-            Wide image;
-            FromDouble(z, &image);
-            if (image.coefficient != 0 && Compare(image, x) > 0) {
-                v = z;
-                y = image;
-                continue;
-            }
-            lower = z, lower_image = image, upper = v, upper_image = y;
-            break;
-        }
-    }
-    Wide below, above;
-    Minus(x, lower_image, &below);
-    Minus(upper_image, x, &above);
-    if (below.coefficient == 0) return lower;
-    if (above.coefficient == 0) return upper;
-    const int c = Compare(below, above);
-    if (c != 0) return c < 0 ? lower : upper;
-    return (Bits(lower) & 1) == 0 ? lower : upper;
 }
 
 // Digits of the 8 characters at p, or -1 if one is not a digit.
@@ -738,62 +763,21 @@ u128 ParseDigits(const unsigned char* digits, int32_t length) {
     return c;
 }
 
-// The walk judges by the engine's 32-digit images of the two neighbours, not
-// by their exact values. The images lie within 1e-27 (relative) of the
-// doubles (DecimalTables.PowersOfTwoStayCloseToExact checks every power of
-// two) and the subtractions round at 5e-32, so the walk can depart from exact
-// rounding only within about 2^-89 x v of a midpoint: under 2^40 of the
-// approximation's units, of which v has at least 2^126. Farther than this
-// margin from both midpoints, the rounded candidate is the walk's answer.
-constexpr u128 kMargin = u128{1} << 44;
-
 }  // namespace
 
 double char16_internal::Dec2Num(const DecimalRecord* record) {
     const uint64_t sign = static_cast<uint64_t>(record->sign != 0) << 63;
-    const uint64_t infinity = sign | uint64_t{0x7FF} << 52;
     const int32_t length = record->length > kMaxDigits ? kMaxDigits : record->length;
     if (length == 0 || record->digits[0] == '0') return FromBits(sign);
-    if (record->digits[0] == 'I') return FromBits(infinity);
+    if (record->digits[0] == 'I') return FromBits(sign | kInfinityBits);
     if (record->digits[0] == 'N') return FromBits(sign | Bits(NaNFromRecord(*record)));
 
+    // At 10^309 and above the value is past every double's rounding range;
+    // below 10^-324 it is under half the smallest subnormal (2^-1075).
     const int32_t first_exponent = record->exponent + length - 1;
-    if (first_exponent > 308) return FromBits(infinity);
-    const Wide x = Number(ParseDigits(record->digits, length), first_exponent, length);
-    if (first_exponent == 308) {
-        // Just above the largest double, below where rounding would give infinity.
-        static const Wide kThreshold = [] {
-            Wide w;
-            LoadDigits("179769313486231580793728714053034151", 308, &w);
-            return w;
-        }();
-        if (Compare(x, kThreshold) > 0) return FromBits(infinity);
-    }
-    // Below 10^-329 the nearer neighbour is zero, whatever the images.
-    if (first_exponent < -330) return FromBits(sign);
-
-    // x lies in [zh, zh + 4) x 2^f.
-    int32_t exponent;
-    const u128 m = Pow10Mantissa(first_exponent - length + 1, &exponent);
-    const int z = 128 - BitLength(x.coefficient);
-    const U256 product = Mul(x.coefficient << z, m);
-    const u128 zh = (static_cast<u128>(product.w[3]) << 64) | product.w[2];
-    const int top = BitLength(zh) - 1;  // 126 or 127
-    const int32_t f = exponent - z + 128, binary_exponent = top + f;
-    const int32_t sh = binary_exponent >= -1022 ? top - 52 : -1074 - f;  // bits below the last place
-    if (sh >= top + 3) return FromBits(sign);  // below a quarter of the smallest subnormal
-    double candidate = 0.0;
-    if (sh < 128) {
-        const u128 rem = zh & ((u128{1} << sh) - 1), half = u128{1} << (sh - 1);
-        const bool up = rem >= half;
-        uint64_t bits = static_cast<uint64_t>(zh >> sh) + (up ? 1 : 0);
-        if (binary_exponent >= -1022) bits += static_cast<uint64_t>(binary_exponent + 1022) << 52;
-        if (bits >= uint64_t{0x7FF} << 52) return FromBits(sign | Bits(Correct(x, DBL_MAX)));
-        candidate = FromBits(bits);
-        // Far enough from both midpoints, the exact value and the images agree.
-        if (up ? rem > half + kMargin : rem + 4 + kMargin <= half) return FromBits(sign | bits);
-    }
-    return FromBits(sign | Bits(Correct(x, candidate)));
+    if (first_exponent > 308) return FromBits(sign | kInfinityBits);
+    if (first_exponent < -324) return FromBits(sign);
+    return FromBits(sign | NearestDouble(ParseDigits(record->digits, length), record->exponent));
 }
 
 extern "C" CHAR16_API void __num2dec(const DecimalForm* form, double x, DecimalRecord* result) {

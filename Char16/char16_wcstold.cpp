@@ -55,14 +55,15 @@ struct Gathered {
 
 // Reads one number. Returns whether the text was a number (the parse ended
 // in one of the complete states); consumed counts the units that belong to
-// it, leading white space apart, which is counted in spaces. The unit after
-// the number is given back in every case.
+// it, leading white space apart, which is counted in spaces (any number of
+// them: white space does not count toward the width). The unit after the
+// number is given back in every case.
 //
 // No test looks for the end of the input: CHAR16_EOF is neither space, sign,
 // point, digit nor exponent mark, so it ends the number wherever it comes,
 // in the same state as the end test would have left.
 template <typename Source>
-bool ScanNumber(int32_t max_width, Source& in, Gathered& g, uint32_t& consumed, uint32_t& spaces) {
+bool ScanNumber(int32_t max_width, Source& in, Gathered& g, uint32_t& consumed, uint64_t& spaces) {
     const uint32_t width = max_width > 0 ? static_cast<uint32_t>(max_width) : 0;
     consumed = 0;
     spaces = 0;
@@ -321,14 +322,17 @@ double Convert(const Gathered& g, int32_t* overflow) {
     return g.negative ? -r : r;
 }
 
+// Parses one number; `units` is what it consumed with its leading white
+// space, 0 when the text was no number. A failed parse still has a value:
+// that of what was gathered.
 template <typename Source>
-double Parse(int32_t max_width, Source& in, int32_t* chars_scanned, int32_t* overflow) {
+double Parse(int32_t max_width, Source& in, uint64_t* units, int32_t* overflow) {
     *overflow = 0;
     Gathered g;
-    uint32_t consumed, spaces;
+    uint32_t consumed;
+    uint64_t spaces;
     const bool complete = ScanNumber(max_width, in, g, consumed, spaces);
-    *chars_scanned = complete ? static_cast<int32_t>(consumed + spaces) : 0;
-    // A failed parse still has a value: that of what was gathered.
+    *units = complete ? consumed + spaces : 0;
     return Convert(g, overflow);
 }
 
@@ -337,7 +341,11 @@ double Parse(int32_t max_width, Source& in, int32_t* chars_scanned, int32_t* ove
 long double char16_internal::WcsToLd(int32_t max_width, ReadProc read_proc, void* read_context,
                                      int32_t* chars_scanned, int32_t* overflow) {
     ProcSource in(read_proc, read_context);
-    return Parse(max_width, in, chars_scanned, overflow);
+    uint64_t units;
+    const double value = Parse(max_width, in, &units, overflow);
+    // The count is 32 bits; more white space than that saturates it.
+    *chars_scanned = units > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(units);
+    return value;
 }
 
 extern "C" {
@@ -349,9 +357,12 @@ CHAR16_API long double __wcstold(int32_t max_width, ReadProc read_proc, void* re
 
 CHAR16_API double char16_wcstod(const char16* str, char16** endptr) {
     StringSource in(str);
-    int32_t scanned, overflow;
-    const double value = Parse(0x7FFFFFFF, in, &scanned, &overflow);
-    if (endptr != nullptr) *endptr = const_cast<char16*>(str) + scanned;
+    uint64_t units;
+    int32_t overflow;
+    const double value = Parse(0x7FFFFFFF, in, &units, &overflow);
+    // The source rests on the unit after the number: the end, however much
+    // white space came before it.
+    if (endptr != nullptr) *endptr = const_cast<char16*>(units != 0 ? in.next() : str);
     if (overflow) errno = ERANGE;
     return value;
 }

@@ -658,8 +658,20 @@ TEST(SourceBounds, NoReadPastTheNulOrBeforeTheStart) {
 
 // ---- The system encoding ---------------------------------------------------------------
 
+// A huge capacity means "enough" (the buffers here hold the text and its
+// NUL), through iconv as on the UTF-8 path.
+void CheckHugeCapacities(const char* bytes, const std::u16string& units) {
+    std::unique_ptr<char16[]> wide(new char16[units.size() + 1]);
+    EXPECT_EQ(char16_mbstowcs(wide.get(), bytes, SIZE_MAX), static_cast<int32_t>(units.size()));
+    EXPECT_EQ(U16(wide.get()), units);
+    std::unique_ptr<char[]> narrow(new char[std::strlen(bytes) + 1]);
+    EXPECT_EQ(char16_wcstombs(narrow.get(), Str16(units), SIZE_MAX), units.size());
+    EXPECT_STREQ(narrow.get(), bytes);
+}
+
 TEST(SystemEncoding, CLocaleIsUtf8) {
     ASSERT_STREQ(setlocale(LC_ALL, nullptr), "C");
+    CheckHugeCapacities("x\xC3\xA9y", u"x\u00E9y");
     const MbResult m = Mbstowcs("caf\xC3\xA9 \xE4\xB8\xAD", 10);
     EXPECT_EQ(m.returned, 6);
     EXPECT_EQ(m.text, u"caf\u00E9 \u4E2D");
@@ -718,6 +730,8 @@ void InLocale(const std::string& name, Body body) {
 
 void CheckLatin9() {
     ASSERT_STREQ(nl_langinfo(CODESET), "ISO-8859-15");
+    CheckHugeCapacities("abc", u"abc");
+    CheckHugeCapacities("x\xE9y", u"x\u00E9y");
     MbResult m = Mbstowcs("\xA4 caf\xE9", 8);  // the euro sign sits at 0xA4
     EXPECT_EQ(m.returned, 6);
     EXPECT_EQ(m.text, u"\u20AC caf\u00E9");
@@ -745,6 +759,7 @@ void CheckLatin9() {
 
 void CheckEucJp() {
     ASSERT_STREQ(nl_langinfo(CODESET), "EUC-JP");
+    CheckHugeCapacities("a\xA4\xA2\xA4\xA4", u"a\u3042\u3044");
     MbResult m = Mbstowcs("a\xA4\xA2\xA4\xA4", 8);  // a, HIRAGANA A, HIRAGANA I
     EXPECT_EQ(m.returned, 3);
     EXPECT_EQ(m.text, u"a\u3042\u3044");

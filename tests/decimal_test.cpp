@@ -1,7 +1,9 @@
 // The decimal engine: the 32-digit arithmetic, __num2dec and __dec2num.
-// Documented cases; glibc's printf and strtod as oracles where the engine
-// must agree with correct rounding; and a digit-by-digit model of the
-// engine's own rules (decimal_model.h) for the digits where it must not.
+// Documented cases; glibc's printf and strtod, which round correctly, as
+// oracles on random doubles and records; a fixture of values next to ties
+// made with exact arithmetic (data/make_decimal_ties.py); the power table
+// against exact integers; and a digit-by-digit model of the arithmetic
+// (decimal_model.h).
 #include "internal/decimal.h"
 #include <Char16/char16.h>
 
@@ -12,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,36 +150,6 @@ TEST(DecimalArithmetic, CompareAndLoad) {
     EXPECT_EQ(r.exponent, 8);
 }
 
-TEST(DecimalArithmetic, PowersOfTwo) {
-    DecimalRecord r;
-    __two_exp(&r, 106);
-    EXPECT_EQ(WorkingDigits(r), "81129638414606681695789005144064");
-    __two_exp(&r, 107);
-    EXPECT_EQ(WorkingDigits(r), "16225927682921336339157801028813");  // ...8128 rounded
-    EXPECT_EQ(r.exponent, 32);
-    __two_exp(&r, -45);
-    EXPECT_EQ(WorkingDigits(r), "28421709430404007434844970703125");
-    EXPECT_EQ(r.exponent, -14);
-    __two_exp(&r, -53);  // 33rd digit 2: cut
-    EXPECT_EQ(WorkingDigits(r), "11102230246251565404236316680908");
-    EXPECT_EQ(r.exponent, -16);
-
-    // The chain: 2^-75 is (2^-37)^2 / 2 and 2^9 is 16^2 * 2, each rounded.
-    DecimalRecord t, sq, half = Working("5", -1), two = Working("2", 0), expect;
-    __two_exp(&t, -37);
-    __timesdec(&sq, &t, &t);
-    __timesdec(&expect, &sq, &half);
-    __two_exp(&r, -75);
-    EXPECT_EQ(WorkingDigits(r), WorkingDigits(expect));
-    EXPECT_EQ(r.exponent, expect.exponent);
-    t = Working("16", 1);
-    __timesdec(&sq, &t, &t);
-    __timesdec(&expect, &sq, &two);
-    __two_exp(&r, 9);
-    EXPECT_EQ(WorkingDigits(r), "512");
-    EXPECT_EQ(WorkingDigits(r), WorkingDigits(expect));
-}
-
 // ---- Double to decimal --------------------------------------------------------
 
 TEST(Num2Dec, DocumentedCases) {
@@ -201,7 +175,14 @@ TEST(Num2Dec, DocumentedCases) {
         {0.5, 40, 0, "50000000000000000000000000000000", -32},  // 40 is 32
         {0.5, -1, 0, "5", -1},                                  // -1 is 0
         {123.25, 0, 0, "12325", -2},
-        {5e-324, 32, 0, "49406564584124654417656879286806", -355},  // the chain's last digits
+        // The exact value correctly rounded, also where it has hundreds of digits.
+        {5e-324, 32, 0, "49406564584124654417656879286822", -355},
+        {DBL_MAX, 32, 0, "17976931348623157081452742373170", 277},
+        {-DBL_MIN, 32, 1, "22250738585072013830902327173324", -339},
+        {FromBits(0x003010E3FC6A8A1F), 17, 0, "89369973544032152", -324},
+        {0.1, 17, 0, "10000000000000001", -17},
+        {2.5, 1, 0, "2", 0},                  // ties to even
+        {1e23, 15, 0, "100000000000000", 9},  // 99999999999999991611392: the carry
         {1e23, 0, 0, "99999999999999991611392", 0},
         {9007199254740992.0, 0, 0, "9007199254740992", 0},
         {kInf, 17, 0, "I", 0},
@@ -230,8 +211,16 @@ TEST(Dec2Num, DocumentedCases) {
         {"1", 23, 0, 1e23},  // halfway: the even neighbour
         {"9007199254740993", 0, 0, 9007199254740992.0},
         {"9007199254740995", 0, 0, 9007199254740996.0},
-        {"17976931348623158079372871405303", 277, 0, kMax},  // the threshold itself
-        {"17976931348623158079372871405304", 277, 0, kInf},
+        // Infinity from the midpoint between the largest double and 2^1024,
+        // 1.79769313486231580793728971405303415...e308, up.
+        {"17976931348623158079372871405303", 277, 0, kMax},
+        {"17976931348623158079372871405304", 277, 0, kMax},
+        {"17976931348623158079372897140530", 277, 0, kMax},
+        {"17976931348623158079372897140531", 277, 0, kInf},
+        // Short texts whose double the approximation alone misses.
+        {"8439398533053", -255, 0, FromBits(0x0DACCFF3276F868C)},
+        {"2335141086879", 218, 0, FromBits(0x6FC340A1C932C1EE)},
+        {"175726621358069", -321, 0, FromBits(0x003F971AE43DEF63)},
         {"17976931348623157", 292, 0, kMax},
         {"179769313486231580793728714053", 279, 1, -kMax},
         {"5", -324, 0, 5e-324},
@@ -296,38 +285,82 @@ double RandomDouble(std::mt19937_64& rng) {
     }
 }
 
-TEST(Num2Dec, SeventeenDigitsAgreeWithGlibc) {
+// glibc's printf rounds correctly: "%.*e" gives the same digits for every
+// count, at random doubles of every kind, ties and near-ties included.
+TEST(Num2Dec, EveryCountAgreesWithGlibc) {
     std::mt19937_64 rng(17);
     char text[64];
-    for (int i = 0; i < 200000; ++i) {
-        double x = FromBits(rng());
-        if (!std::isnormal(x)) continue;
-        const DecimalRecord d = Num2Dec(x, 17);
-        std::snprintf(text, sizeof text, "%.16e", x);
-        // "-d.dddddddddddddddde+XXX"
-        const char* p = text + (text[0] == '-');
-        std::string glibc_digits = std::string(1, p[0]) + std::string(p + 2, 16);
-        const int glibc_exponent = std::atoi(p + 19) - 16;
-        ASSERT_EQ(Digits(d), glibc_digits) << text;
-        ASSERT_EQ(d.exponent, glibc_exponent) << text;
-        ASSERT_EQ(d.sign, x < 0 ? 1 : 0) << text;
+    for (int i = 0; i < 40000; ++i) {
+        const double x = RandomDouble(rng) * (rng() % 2 ? 1 : -1);
+        for (int count = 1; count <= 32; ++count) {
+            const DecimalRecord d = Num2Dec(x, count);
+            std::snprintf(text, sizeof text, "%.*e", count - 1, x);
+            // "-d.ddd...e+XXX"
+            const char* p = text + (text[0] == '-');
+            const std::string glibc_digits =
+                std::string(1, p[0]) + (count > 1 ? std::string(p + 2, count - 1) : "");
+            const int glibc_exponent = std::atoi(std::strchr(p, 'e') + 1) - (count - 1);
+            ASSERT_EQ(Digits(d), glibc_digits) << text;
+            ASSERT_EQ(d.exponent, glibc_exponent) << text;
+            ASSERT_EQ(d.sign, std::signbit(x) ? 1 : 0) << text;
+        }
     }
 }
 
-TEST(Dec2Num, ShortDecimalsAgreeWithGlibc) {
+// glibc's strtod rounds correctly: random records of 1 to 32 digits over the
+// whole range and past both ends.
+TEST(Dec2Num, AgreesWithGlibc) {
     std::mt19937_64 rng(23);
     char text[64];
-    for (int i = 0; i < 200000; ++i) {
-        const int length = 1 + static_cast<int>(rng() % 17);
+    for (int i = 0; i < 400000; ++i) {
+        const int length = 1 + static_cast<int>(rng() % 32);
         std::string digits;
         digits += static_cast<char>('1' + rng() % 9);
         for (int j = 1; j < length; ++j) digits += static_cast<char>('0' + rng() % 10);
-        const int exponent = static_cast<int>(rng() % 680) - 360;
+        const int first = static_cast<int>(rng() % 650) - 330;
+        const int exponent = first - length + 1;
         const DecimalRecord rec = Public(digits.c_str(), exponent);
         std::snprintf(text, sizeof text, "%se%d", digits.c_str(), exponent);
         const double expect = std::strtod(text, nullptr);
         ASSERT_EQ(Bits(__dec2num(&rec)), Bits(expect)) << text;
     }
+}
+
+// Doubles and decimals next to ties, with their correctly rounded
+// conversions, from exact arithmetic (data/make_decimal_ties.py).
+TEST(DecimalEngine, TiesFixture) {
+    std::ifstream in(CHAR16_TEST_DATA "/decimal_ties.txt");
+    ASSERT_TRUE(in) << "missing " CHAR16_TEST_DATA "/decimal_ties.txt";
+    int doubles = 0, decimals = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream row(line);
+        std::string kind, digits, hex;
+        int count = 0, exponent = 0;
+        row >> kind;
+        if (kind == "n2d") {
+            row >> hex >> count >> digits >> exponent;
+            const double x = FromBits(std::stoull(hex, nullptr, 16));
+            for (const double v : {x, -x}) {
+                const DecimalRecord d = Num2Dec(v, count);
+                ASSERT_EQ(Digits(d), digits) << line;
+                ASSERT_EQ(d.exponent, exponent) << line;
+                ASSERT_EQ(d.sign, v < 0 ? 1 : 0) << line;
+            }
+            ++doubles;
+        } else {
+            ASSERT_EQ(kind, "d2n") << line;
+            row >> digits >> exponent >> hex;
+            const uint64_t expect = std::stoull(hex, nullptr, 16);
+            for (const int sign : {0, 1}) {
+                const DecimalRecord rec = Public(digits.c_str(), exponent, sign);
+                ASSERT_EQ(Bits(__dec2num(&rec)), expect | static_cast<uint64_t>(sign) << 63) << line;
+            }
+            ++decimals;
+        }
+    }
+    EXPECT_GE(doubles, 300);
+    EXPECT_GE(decimals, 300);
 }
 
 // Every normal double printed with 17 digits by the engine comes back.
@@ -405,13 +438,15 @@ struct BigNat {
     }
 };
 
-// The first approximation's powers of ten bracket the exact ones:
-// M x 2^e <= 10^q < (M + 3) x 2^e.
-TEST(DecimalTables, PowersOfTenBracketExactValues) {
-    for (int q = -378; q <= 323; ++q) {
+// Every power of ten of the table is the exact one cut to 128 bits:
+// M x 2^e <= 10^q < (M + 1) x 2^e, with M in [2^127, 2^128) and M exact
+// where 10^q / 2^e is an integer.
+TEST(DecimalTables, PowersOfTenAreExactCuts) {
+    for (int q = char16_decimal::kPow10FractionMin; q <= char16_decimal::kPow10FractionMax; ++q) {
         int32_t e;
         const char16_decimal::u128 m = char16_decimal::Pow10Mantissa(q, &e);
-        ASSERT_GE(m >> 127, 1u) << q;
+        ASSERT_EQ(m >> 127, 1u) << q;
+        // Both sides over the common denominator 10^-q x 2^-e, as integers.
         BigNat unit, left = BigNat::Of(m), right;
         right.w = {1};
         unit.w = {1};
@@ -420,69 +455,12 @@ TEST(DecimalTables, PowersOfTenBracketExactValues) {
         left.Pow(10, q < 0 ? -q : 0).Shl(e > 0 ? e : 0);
         ASSERT_LE(Cmp(left, right), 0) << q;
         BigNat limit = left;
-        limit.Add(unit).Add(unit).Add(unit);
+        limit.Add(unit);
         ASSERT_LT(Cmp(right, limit), 0) << q;
-    }
-}
-
-// Exact decimal digits of 5^n or 2^n.
-std::string ExactDigits(uint32_t base, int n) {
-    std::vector<uint32_t> limbs{1};  // base 10^9, little-endian
-    for (int i = 0; i < n; ++i) {
-        uint64_t carry = 0;
-        for (uint32_t& limb : limbs) {
-            const uint64_t t = static_cast<uint64_t>(limb) * base + carry;
-            limb = static_cast<uint32_t>(t % 1000000000);
-            carry = t / 1000000000;
-        }
-        if (carry != 0) limbs.push_back(static_cast<uint32_t>(carry));
-    }
-    std::string s = std::to_string(limbs.back());
-    char part[16];
-    for (size_t i = limbs.size() - 1; i-- > 0;) {
-        std::snprintf(part, sizeof part, "%09u", limbs[i]);
-        s += part;
-    }
-    return s;
-}
-
-// Every power of two the conversions use is within 1e-27 (relative) of the
-// exact value: the margin of __dec2num's fast exit rests on this.
-TEST(DecimalTables, PowersOfTwoStayCloseToExact) {
-    using char16_decimal::u128;
-    long double worst = 0;
-    for (int k = -1126; k <= 1023; ++k) {
-        const std::string exact = k >= 0 ? ExactDigits(2, k) : ExactDigits(5, -k);
-        const int exact_exponent = static_cast<int>(exact.size()) - 1 + (k < 0 ? k : 0);
-        char16_decimal::Wide w;
-        char16_decimal::TwoExp(k, &w);
-        // Both as 38-digit integers over the same power of ten.
-        u128 table = w.coefficient * char16_decimal::Pow10(38 - w.length), truth = 0;
-        for (int i = 0; i < 38; ++i)
-            truth =
-                truth * 10 + static_cast<unsigned>(i < static_cast<int>(exact.size()) ? exact[i] - '0' : 0);
-        if (w.exponent == exact_exponent + 1) {
-            truth /= 10;  // the table rounded up to the next power of ten
-        } else {
-            ASSERT_EQ(w.exponent, exact_exponent) << k;
-        }
-        const u128 diff = table > truth ? table - truth : truth - table;
-        const long double relative = (static_cast<long double>(diff) + 1) / static_cast<long double>(truth);
-        if (relative > worst) worst = relative;
-        ASSERT_LT(relative, 1e-27L) << k;
-        // Exact where 2^k has at most 32 digits; the loaded 5^53 and 5^64
-        // are their correctly rounded 32 digits.
-        if (k >= -45 && k <= 106) {
-            ASSERT_EQ(diff, 0u) << k;
-        }
-        if (k == -53 || k == -64) {
-            char16_decimal::Wide rounded;
-            char16_decimal::LoadDigits(exact.c_str(), exact_exponent, &rounded);
-            EXPECT_EQ(char16_decimal::Compare(rounded, w), 0) << k;
-            EXPECT_EQ(rounded.coefficient, w.coefficient) << k;
+        if (q >= 0 && q <= 55) {
+            ASSERT_EQ(Cmp(left, right), 0) << q;
         }
     }
-    std::printf("largest relative error of a power of two: %.3Lg\n", worst);
 }
 
 // ---- The fast engine against the digit-by-digit model -----------------------
@@ -506,23 +484,6 @@ bool SameWorking(const DecimalRecord& a, const DecimalRecord& b) {
 std::string Show(const DecimalRecord& r) {
     std::string s = WorkingDigits(r) + " e" + std::to_string(r.exponent) + " len " + std::to_string(r.length);
     return (r.sign ? "-" : "+") + s;
-}
-
-// Recomputes the whole power-of-two table (and a few powers beyond it) with
-// the recursive chain and no table.
-TEST(DecimalModel, PowerOfTwoTable) {
-    for (int k = -1126; k <= 1023; ++k) {
-        DecimalRecord fast, slow;
-        __two_exp(&fast, k);
-        model::TwoExp(&slow, k);
-        ASSERT_TRUE(SameWorking(fast, slow)) << k << ": " << Show(fast) << " vs " << Show(slow);
-    }
-    for (int k : {-4000, -1127, -1500, 1024, 1025, 3000}) {
-        DecimalRecord fast, slow;
-        __two_exp(&fast, k);
-        model::TwoExp(&slow, k);
-        EXPECT_TRUE(SameWorking(fast, slow)) << k << ": " << Show(fast) << " vs " << Show(slow);
-    }
 }
 
 TEST(DecimalModel, Arithmetic) {
@@ -551,22 +512,41 @@ TEST(DecimalModel, Arithmetic) {
     }
 }
 
-TEST(DecimalModel, Num2Dec) {
+// The working form: the exact digits when there are at most 32 (an integer
+// with all of its own, trailing zeros included), else the 32 rounded ones.
+// glibc prints the exact expansion with a precision of 800.
+TEST(Num2Dec, WorkingForm) {
     std::mt19937_64 rng(7);
+    std::vector<char> text(1000);
     for (int i = 0; i < 20000; ++i) {
         const double x = RandomDouble(rng);
-        DecimalRecord fast, slow;
-        __num2dec_internal(&fast, x);
-        model::Num2DecInternal(&slow, x);
-        ASSERT_TRUE(SameWorking(fast, slow)) << x << ": " << Show(fast) << " vs " << Show(slow);
-        const DecimalForm form{0, static_cast<int16_t>(static_cast<int>(rng() % 44) - 4)};
-        std::memset(&fast, 0, sizeof fast);
-        std::memset(&slow, 0, sizeof slow);
-        __num2dec(&form, x, &fast);
-        model::Num2Dec(&form, x, &slow);
-        ASSERT_EQ(Digits(fast), Digits(slow)) << x << " with " << form.digit_count;
-        ASSERT_EQ(fast.exponent, slow.exponent) << x << " with " << form.digit_count;
-        ASSERT_EQ(fast.sign, slow.sign) << x;
+        DecimalRecord working;
+        __num2dec_internal(&working, x);
+        const DecimalRecord all = Num2Dec(x, 0), rounded = Num2Dec(x, 32);
+        std::snprintf(text.data(), text.size(), "%.800e", std::fabs(x));
+        std::string exact = std::string(1, text[0]) + std::string(text.data() + 2, 800);
+        const int first = std::atoi(std::strchr(text.data(), 'e') + 1);
+        exact.erase(exact.find_last_not_of('0') + 1);
+        bool whole = exact.size() <= 32;
+        if (x == std::floor(x)) {  // an integer: exact with all its digits when it has at most 32
+            whole = first < 32;
+            exact.resize(static_cast<size_t>(first) + 1, '0');
+        }
+        if (x == 0) exact = "0";
+        const std::string digits = Digits(all);
+        std::string expect_digits;
+        int expect_exponent;
+        if (whole) {
+            expect_digits = exact;
+            expect_exponent = x == 0 ? 0 : first - static_cast<int>(exact.size()) + 1;
+        } else {
+            expect_digits = Digits(rounded);
+            expect_exponent = rounded.exponent;
+        }
+        ASSERT_EQ(digits, expect_digits) << text.data();
+        ASSERT_EQ(all.exponent, expect_exponent) << text.data();
+        ASSERT_EQ(WorkingDigits(working), expect_digits) << text.data();
+        ASSERT_EQ(working.exponent, expect_exponent + working.length - 1) << text.data();
     }
 }
 
@@ -597,29 +577,13 @@ DecimalRecord NearMidpoint(std::mt19937_64& rng) {
     return r;
 }
 
-TEST(DecimalModel, Dec2Num) {
+TEST(Dec2Num, NearMidpointsAgreeWithGlibc) {
     std::mt19937_64 rng(11);
-    for (int i = 0; i < 9000; ++i) {
-        DecimalRecord r;
-        switch (i % 3) {
-            case 0:
-                r = NearMidpoint(rng);
-                break;
-            case 1: {
-                const std::string digits = RandomDigits(rng, 1 + static_cast<int>(rng() % 32));
-                r = Public(digits.c_str(), static_cast<int>(rng() % 720) - 380);
-                break;
-            }
-            default: {
-                DecimalForm form{0, static_cast<int16_t>(1 + rng() % 32)};
-                __num2dec(&form, RandomDouble(rng), &r);
-                if (r.digits[0] == '0') r = Public("1", 0);
-                break;
-            }
-        }
+    for (int i = 0; i < 50000; ++i) {
+        DecimalRecord r = NearMidpoint(rng);
         r.sign = static_cast<uint8_t>(rng() & 1);
-        const double fast = __dec2num(&r), slow = model::Dec2Num(&r);
-        ASSERT_EQ(Bits(fast), Bits(slow)) << Digits(r) << "e" << r.exponent << ": " << fast << " vs " << slow;
+        const std::string text = (r.sign ? "-" : "") + Digits(r) + "e" + std::to_string(r.exponent);
+        ASSERT_EQ(Bits(__dec2num(&r)), Bits(std::strtod(text.c_str(), nullptr))) << text;
     }
 }
 

@@ -1,7 +1,8 @@
 // Floating-point parsing: the documented cases and the range rules, widths
 // against truncated text, hostile input, and oracles: glibc's "%.17g" round
-// trip, glibc strtod on short decimals and on text cut to 20 digits, and the
-// decimal engine itself for the parser's own shortcut.
+// trip, glibc strtod on short decimals and on text cut to 20 digits, the
+// decimal engine itself for the parser's own shortcut, and the exact fixture
+// of decimals next to ties.
 #include <Char16/char16.h>
 
 #include <algorithm>
@@ -12,8 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +27,6 @@
 #include "test_util.h"
 
 namespace {
-
 
 struct Parsed {
     double value;
@@ -108,6 +113,12 @@ TEST(Wcstod, DocumentedCases) {
         {u"1e309", inf, 5, true},
         {u"1.8e308", inf, 7, true},
         {u"1.7976931348623157e308", DBL_MAX, 22, false},
+        {u"1.7976931348623158079e308", DBL_MAX, 25, false},  // below the midpoint to 2^1024
+        {u"1.797693134862315808e308", inf, 24, true},
+        // Short texts next to a midpoint between two doubles.
+        {u"8.439398533053e-243", FromBits(0x0DACCFF3276F868C), 19, false},
+        {u"2.335141086879e230", FromBits(0x6FC340A1C932C1EE), 18, false},
+        {u"1.75726621358069e-307", FromBits(0x003F971AE43DEF63), 21, false},
         {u"2.2250738585072014e-308", DBL_MIN, 23, false},
         {u"2.2250738585072011e-308", 0, 23, true},  // rounds to a subnormal
         {u"-4.9406564584124654e-324", -0.0, 24, true},
@@ -268,6 +279,96 @@ TEST(WcstoldReader, WidthIsTruncation) {
     EXPECT_EQ(r2.gets(), 1);
     EXPECT_EQ(r2.position(), 0);
     ExpectSame(ViaReader(1, &r3), 7, 4, false);
+}
+
+// 2^31 spaces and "5": more leading white space than a 32-bit count holds.
+// One 2 MiB page of spaces is mapped 2048 times over (4 GiB of address
+// space, 2 MiB of memory).
+class HugeWhiteSpace {
+public:
+    HugeWhiteSpace() {
+        const size_t chunk_bytes = kChunkUnits * sizeof(char16);
+        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        total_ = kChunks * chunk_bytes + page_;
+        base_ = static_cast<char*>(
+            mmap(nullptr, total_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+        fd_ = memfd_create("spaces", 0);
+        if (base_ == MAP_FAILED || fd_ < 0 || ftruncate(fd_, static_cast<off_t>(chunk_bytes)) != 0) return;
+        void* fill = mmap(nullptr, chunk_bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (fill == MAP_FAILED) return;
+        std::fill_n(static_cast<char16*>(fill), kChunkUnits, char16{' '});
+        munmap(fill, chunk_bytes);
+        for (size_t i = 0; i < kChunks; ++i)
+            if (mmap(base_ + i * chunk_bytes, chunk_bytes, PROT_READ, MAP_SHARED | MAP_FIXED, fd_, 0) ==
+                MAP_FAILED)
+                return;
+        void* tail = mmap(base_ + kChunks * chunk_bytes, page_, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (tail == MAP_FAILED) return;
+        tail_ = static_cast<char16*>(tail);
+        tail_[0] = '5';
+        tail_[1] = 0;
+    }
+    ~HugeWhiteSpace() {
+        if (base_ != MAP_FAILED) munmap(base_, total_);
+        if (fd_ >= 0) close(fd_);
+    }
+    bool ok() const { return tail_ != nullptr; }
+    const char16* text() const { return reinterpret_cast<const char16*>(base_); }
+    const char16* five() const { return tail_; }
+
+private:
+    static constexpr size_t kChunkUnits = size_t{1} << 20, kChunks = 2048;
+    char* base_ = static_cast<char*>(MAP_FAILED);
+    size_t page_ = 0, total_ = 0;
+    int fd_ = -1;
+    char16* tail_ = nullptr;
+};
+
+// The string door's end pointer is past the 5, not wrapped before the text.
+TEST(Wcstod, WhiteSpaceBeyondA32BitCount) {
+    const HugeWhiteSpace text;
+    ASSERT_TRUE(text.ok());
+    char16* end = nullptr;
+    EXPECT_EQ(char16_wcstod(text.text(), &end), 5.0);
+    EXPECT_EQ(end, text.five() + 1);
+}
+
+// The reader-level count is 32 bits: it saturates.
+TEST(WcstoldReader, CountSaturatesPastA32BitCount) {
+    const HugeWhiteSpace text;
+    ASSERT_TRUE(text.ok());
+    StringReadContext context{text.text(), 0};
+    int32_t scanned = 0, overflow = -1;
+    EXPECT_EQ(__wcstold(1, __wStringRead, &context, &scanned, &overflow), 5.0L);
+    EXPECT_EQ(scanned, INT32_MAX);
+    EXPECT_EQ(overflow, 0);
+    EXPECT_EQ(context.next, text.five() + 1);
+}
+
+// The decimals of the exact fixture (data/make_decimal_ties.py) that have at
+// most 20 digits, next to ties, as text: the parser keeps them whole, so the
+// result is the fixture's double under the range rules.
+TEST(Wcstod, TiesFixture) {
+    std::ifstream in(CHAR16_TEST_DATA "/decimal_ties.txt");
+    ASSERT_TRUE(in) << "missing " CHAR16_TEST_DATA "/decimal_ties.txt";
+    int rows = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream row(line);
+        std::string kind, digits, hex;
+        int exponent;
+        row >> kind >> digits >> exponent >> hex;
+        if (kind != "d2n" || digits.size() > 20) continue;
+        const double d = FromBits(std::stoull(hex, nullptr, 16));
+        const bool subnormal = d != 0 && d<DBL_MIN, infinite = d> DBL_MAX;
+        for (const char* sign : {"", "-"}) {
+            const std::string text = sign + digits + "e" + std::to_string(exponent);
+            const double expect = std::copysign(subnormal ? 0.0 : d, *sign ? -1.0 : 1.0);
+            ExpectSame(Wcstod(text), expect, static_cast<long>(text.size()), subnormal || infinite);
+        }
+        ++rows;
+    }
+    EXPECT_GE(rows, 150);
 }
 
 // Every finite double printed by glibc with "%.17g" comes back bit for bit;

@@ -2,12 +2,14 @@
 // conversions, the floating-point parser and the output engine. Private to
 // the library: never installed, nothing here is exported.
 //
-// Numbers of at most 32 significant decimal digits. Multiplication, loading
-// and powers of two are exact when the result fits in 32 digits and are
-// otherwise rounded to nearest, ties to even, at the 32nd digit; subtraction
-// rounds at the 32nd position of its minuend. These roundings are part of the
-// engine's contract: the digits it produces for a double carry the rounding
-// of every step of the power-of-two chain, and must not be "improved".
+// The conversions are correctly rounded: a double's digits are its exact
+// value rounded to the requested count, and a record's double is the one
+// nearest to the record's exact value, ties to even in both directions.
+//
+// The arithmetic on numbers of at most 32 significant decimal digits:
+// multiplication and loading are exact when the result fits in 32 digits
+// and are otherwise rounded to nearest, ties to even, at the 32nd digit;
+// subtraction rounds at the 32nd position of its minuend.
 #ifndef CHAR16_INTERNAL_DECIMAL_H
 #define CHAR16_INTERNAL_DECIMAL_H
 
@@ -47,18 +49,17 @@ void Times(const Wide& x, const Wide& y, Wide* result);
 void Minus(const Wide& x, const Wide& y, Wide* result);
 // -1, 0 or 1 as |a| is below, equal to or above |b|.
 int Compare(const Wide& a, const Wide& b);
-// result = 2^k through the engine's chain of roundings (exact for
-// -45 <= k <= 106). Table lookup for -1126 <= k <= 1023.
-void TwoExp(int32_t k, Wide* result);
 // result = the ASCII digit string `text` (NUL-terminated, first digit
 // nonzero) with first-digit exponent `exponent`, rounded to 32 digits.
 void LoadDigits(const char* text, int32_t exponent, Wide* result);
-// The engine's decimal image of a double: the exact value when it has at most
-// 32 digits and the power 2^(e-b) is exact, else the chain-rounded digits.
+// The working form of a double: its exact digits when they number at most
+// 32 (an integer keeps its trailing zeros: 10.0 is "10"), else its exact
+// value rounded to 32 digits.
 void FromDouble(double x, Wide* result);
 
-// M and e with M in [2^127, 2^128) and M <= 10^q / 2^e < M + 3, for
-// -378 <= q <= 323: a bracket of 10^q for the first approximation.
+// M = floor(10^q / 2^e) with e = floor(log2 10^q) - 127, so M is in
+// [2^127, 2^128) and 10^q lies in [M, M + 1) x 2^e, for the q of the table.
+constexpr int32_t kPow10FractionMin = -355, kPow10FractionMax = 355;
 u128 Pow10Mantissa(int32_t q, int32_t* exponent);
 
 // Public and working forms of DecimalRecord. The working form has digit
@@ -68,11 +69,10 @@ void FromWorkingRecord(const DecimalRecord& record, Wide* w);
 
 }  // namespace char16_decimal
 
-// The arithmetic on records in working form (digit values, first-digit
-// exponent), as the conversions are described. Results never alias operands.
+// The 32-digit arithmetic on records in working form (digit values, first-digit
+// exponent). Results never alias operands.
 void __timesdec(DecimalRecord* result, const DecimalRecord* x, const DecimalRecord* y);
 void __minus_dec(DecimalRecord* result, const DecimalRecord* x, const DecimalRecord* y);
-void __two_exp(DecimalRecord* result, int32_t k);
 void __load_digits(DecimalRecord* result, const char* text, int16_t exponent);
 int __compare_dec(const DecimalRecord* a, const DecimalRecord* b);
 namespace char16_internal {
@@ -84,7 +84,7 @@ double Dec2Num(const DecimalRecord* record);
 
 }  // namespace char16_internal
 
-// Working form of x with up to 32 significant digits; "I"/"N" characters for
+// Working form of x (FromDouble) as a record; "I"/"N" characters for
 // infinities and NaNs.
 void __num2dec_internal(DecimalRecord* result, double x);
 

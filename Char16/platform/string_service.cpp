@@ -389,13 +389,22 @@ thread_local Converters tConverters;
 // Converts whole characters until the input ends (then returns to the initial
 // shift state) or one is invalid, unrepresentable or does not fit. Counts
 // bytes on both sides.
+//
+// iconv takes the end of the output as its start plus the room, so a huge
+// capacity ("enough") would wrap past the end of the address space. No
+// converter makes more than a shift sequence and a character, a few bytes,
+// of one input byte: 16 bytes per input byte and 16 for the return to the
+// initial state are always enough, and the room handed over is never more.
 Progress RunIconv(iconv_t cd, const void* in, size_t in_size, void* out, size_t out_size) {
+    constexpr size_t kGrowth = 16, kReset = 16;
+    const size_t enough = in_size > (SIZE_MAX - kReset) / kGrowth ? SIZE_MAX : in_size * kGrowth + kReset;
+    const size_t room = out_size < enough ? out_size : enough;
     char* ip = const_cast<char*>(static_cast<const char*>(in));
     char* op = static_cast<char*>(out);
-    size_t in_left = in_size, out_left = out_size;
+    size_t in_left = in_size, out_left = room;
     const bool complete = iconv(cd, &ip, &in_left, &op, &out_left) != static_cast<size_t>(-1) &&
                           iconv(cd, nullptr, nullptr, &op, &out_left) != static_cast<size_t>(-1);
-    return {in_size - in_left, out_size - out_left, complete};
+    return {in_size - in_left, room - out_left, complete};
 }
 
 bool IconvDecodes(iconv_t cd, const char* in, size_t in_size) {
