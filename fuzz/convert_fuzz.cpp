@@ -1,9 +1,9 @@
 // 16-bit text out: UTF-8, UTF-32 and the system encoding ("C": UTF-8) against
-// the scalar model. Byte 0 picks the capacity: 0 to 239, or from 240 up the
-// length of the whole result and 0 to 15 more; the rest are units.
-// Every result is the longest well-formed beginning that fits, NUL-terminated
-// inside an exact-size buffer, and the UTF-8 and UTF-32 results stop at the
-// same character.
+// the scalar model. Byte 0 picks the room (Room in fuzz_util.h: a capacity,
+// the whole result's length and some more, or SIZE_MAX as "enough"); the rest
+// are units. Every result is the longest well-formed beginning that fits,
+// NUL-terminated inside an exact-size buffer, and the UTF-8 and UTF-32
+// results stop at the same character.
 #include <Char16/char16.h>
 
 #include <algorithm>
@@ -20,12 +20,6 @@ using namespace char16_fuzz;
 
 constexpr size_t kFailed = static_cast<size_t>(-1);
 
-struct Room {
-    bool relative;
-    size_t value;
-    size_t For(size_t whole) const { return relative ? whole + value : value; }
-};
-
 std::string Utf8Of(const std::vector<uint32_t>& cps, size_t count) {
     std::string out;
     for (size_t i = 0; i < count; ++i) AppendUtf8(out, cps[i]);
@@ -33,29 +27,32 @@ std::string Utf8Of(const std::vector<uint32_t>& cps, size_t count) {
 }
 
 void CheckToChar8(const char16* src, const Decoded& model, Room room) {
-    const size_t capacity = room.For(Utf8Of(model.code_points, model.code_points.size()).size());
-    const size_t fit = Fitting(model.code_points, capacity, Utf8Length);
-    const std::string expected = Utf8Of(model.code_points, fit);
-    std::vector<char> out(capacity + 1, '\x7F');
+    const size_t whole = Utf8Of(model.code_points, model.code_points.size()).size();
+    const size_t capacity = room.Capacity(whole);
+    const std::string expected = Utf8Of(model.code_points, Fitting(model.code_points, capacity, Utf8Length));
+    std::vector<char> out(room.Buffer(whole), '\x7F');
     char16_converttochar8(src, out.data(), capacity);
     FUZZ_CHECK(std::string(out.data()) == expected && out[expected.size()] == 0);
 }
 
 void CheckToChar32(const char16* src, const Decoded& model, Room room) {
-    const size_t capacity = room.For(model.code_points.size());
+    const size_t capacity = room.Capacity(model.code_points.size());
     const size_t fit = std::min(model.code_points.size(), capacity);
-    std::vector<uint32_t> out(capacity + 1, 0xFFFFFFFFu);
+    std::vector<uint32_t> out(room.Buffer(model.code_points.size()), 0xFFFFFFFFu);
     char16_converttochar32(src, out.data(), capacity);
     for (size_t i = 0; i < fit; ++i) FUZZ_CHECK(out[i] == model.code_points[i]);
     FUZZ_CHECK(out[fit] == 0);
 }
 
 // char16_wcstombs: the units converted when the whole text fits in size - 1
-// bytes, else (size_t)-1 with the longest beginning that fits.
-void CheckWcstombs(const char16* src, const Decoded& model, size_t size) {
+// bytes, else (size_t)-1 with the longest beginning that fits. The size
+// counts the NUL: sizes relative to the text start one short of it.
+void CheckWcstombs(const char16* src, const Decoded& model, Room room) {
     const std::string whole = Utf8Of(model.code_points, model.code_points.size());
+    const size_t size = room.Capacity(whole.size());
+    const size_t buffer = room.enough() ? whole.size() + 1 : std::max<size_t>(size, 1);
     const bool complete = model.whole && whole.size() < size;
-    std::vector<char> out(size == 0 ? 1 : size, '\x7F');
+    std::vector<char> out(buffer, '\x7F');
     const size_t result = char16_wcstombs(out.data(), src, size);
     if (size == 0) {
         FUZZ_CHECK(result == kFailed && out[0] == '\x7F');
@@ -70,14 +67,15 @@ void CheckWcstombs(const char16* src, const Decoded& model, size_t size) {
 
     // The bounded form converts into min(count, dest_size) bytes and reports
     // a failure without touching the count.
-    for (const size_t count : {size, size / 2, size + 5}) {
+    const size_t counts[] = {size, size / 2, room.enough() ? size : size + 5};
+    for (const size_t count : counts) {
         size_t reported = 12345;
-        std::vector<char> bounded(size, '\x7F');
+        std::vector<char> bounded(buffer, '\x7F');
         const int status = char16_wcstombs_s(&reported, bounded.data(), size, src, count);
-        const size_t room = std::min(count, size);
-        if (room == 0) {
+        const size_t converted_room = std::min(count, size);
+        if (converted_room == 0) {
             FUZZ_CHECK(status == ERANGE && reported == 12345);
-        } else if (model.whole && whole.size() < room) {
+        } else if (model.whole && whole.size() < converted_room) {
             FUZZ_CHECK(status == 0 && reported == Length(src) && std::string(bounded.data()) == whole);
         } else {
             FUZZ_CHECK(status == ERANGE && reported == 12345);
@@ -105,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<char16> units = Units(data + 1, size - 1);
     const char16* src = units.data();
     const Decoded model = DecodeUtf16(src);
-    const Room room = data[0] >= 240 ? Room{true, data[0] - 240u} : Room{false, data[0]};
+    const Room room{data[0]};
 
     CheckToChar8(src, model, room);
     CheckToChar32(src, model, room);
@@ -121,8 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < back.code_points.size(); ++i) FUZZ_CHECK(utf32[i] == back.code_points[i]);
     FUZZ_CHECK(utf32[back.code_points.size()] == 0);
 
-    // The size counts the NUL: relative sizes start one short of the text.
-    CheckWcstombs(src, model, room.For(Utf8Of(model.code_points, model.code_points.size()).size()));
+    CheckWcstombs(src, model, room);
     for (size_t i = 0; i < n && i < 16; ++i) CheckWctomb(src[i]);
     return 0;
 }

@@ -39,6 +39,19 @@ inline std::vector<char> Bytes(const uint8_t* data, size_t size) {
     return bytes;
 }
 
+// The room a conversion gets, picked by one byte: 0 to 239 a capacity of
+// that many units; 240 to 254 the length of the whole result and 0 to 14
+// more; 255 SIZE_MAX, which means "enough", over a buffer that holds the
+// whole result and its NUL and nothing more.
+struct Room {
+    uint8_t code;
+    bool enough() const { return code == 255; }
+    size_t Capacity(size_t whole) const {
+        return code < 240 ? code : enough() ? SIZE_MAX : whole + (code - 240u);
+    }
+    size_t Buffer(size_t whole) const { return enough() ? whole + 1 : Capacity(whole) + 1; }
+};
+
 // Units of a NUL-terminated string before its NUL.
 inline size_t Length(const char16* s) {
     size_t n = 0;

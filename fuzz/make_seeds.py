@@ -29,12 +29,14 @@ def i16(n):
     return struct.pack("<h", n)
 
 
-WHOLE = 0xF0  # from here up the capacity is the whole result's length and byte - 0xF0 more
+WHOLE = 0xF0  # 0xF0-0xFE: the whole result's length and byte - 0xF0 more
+ENOUGH = 0xFF  # SIZE_MAX over a buffer of the whole result and its NUL
 
 SEEDS = {
     "convert_fuzz": {
         "ascii-capacity-3": bytes([3]) + units("hello"),
         "mixed-exact-fit": bytes([WHOLE]) + units("caf\u00e9 \u4e2d \U0001F600!"),
+        "mixed-enough": bytes([ENOUGH]) + units("\u4e2d\u00e9a\U0001F600 \u00e9\u4e2d"),
         "mixed-one-spare": bytes([WHOLE + 1]) + units("\u4e2d\U0001F600\u00e9"),
         "mixed-capacity-5": bytes([5]) + units("caf\u00e9 \u4e2d"),
         "pair-cut-by-capacity": bytes([4]) + units("abc\U0001F600"),
@@ -49,6 +51,7 @@ SEEDS = {
     },
     "utf8_fuzz": {
         "ascii": bytes([64]) + b"hello, world",
+        "enough": bytes([ENOUGH]) + "x\u00e9\u4e2d\U0001F600".encode() * 3,
         "every-length": bytes([WHOLE]) + "a\u00e9\u4e2d\U0001F600".encode(),
         "supplementary-cut-by-capacity": bytes([1]) + "\U0001F600".encode(),
         "overlong-nul": bytes([16]) + b"ab\xc0\x80cd",

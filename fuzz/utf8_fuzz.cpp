@@ -1,8 +1,9 @@
 // 8-bit text in: UTF-8 to 16-bit units and back, and on to UTF-32, against
-// the scalar model. Byte 0 picks the capacity: 0 to 239, or from 240 up the
-// length of the whole result and 0 to 15 more; the rest is the text.
-// Any input leaves the longest well-formed beginning that fits, terminated in
-// an exact-size buffer; what converts comes back byte for byte.
+// the scalar model. Byte 0 picks the room (Room in fuzz_util.h: a capacity,
+// the whole result's length and some more, or SIZE_MAX as "enough"); the
+// rest is the text. Any input leaves the longest well-formed beginning that
+// fits, terminated in an exact-size buffer; what converts comes back byte for
+// byte.
 #include <Char16/char16.h>
 
 #include <string>
@@ -36,19 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* src = bytes.data();
     const Decoded model = DecodeUtf8(src);
     const std::vector<char16> all = Utf16Of(model.code_points, model.code_points.size());
-    const size_t capacity = data[0] >= 240 ? all.size() + (data[0] - 240u) : data[0];
+    const Room room{data[0]};
+    const size_t capacity = room.Capacity(all.size());
     const std::vector<char16> expected =
         Utf16Of(model.code_points, Fitting(model.code_points, capacity, Utf16Length));
-    const size_t room = capacity + 1;
+    const size_t buffer = room.Buffer(all.size());
 
-    std::vector<char16> wide(room, 0x7F7F);
+    std::vector<char16> wide(buffer, 0x7F7F);
     char16_convertfromchar8(wide.data(), src, capacity);
     FUZZ_CHECK(Holds(wide.data(), expected));
 
     // The system-encoding doors ("C": UTF-8) refuse invalid text outright and
     // leave the destination alone.
     for (auto door : {char16_mbstowcs, char16_mbtowc}) {
-        std::vector<char16> mb(room, 0x7F7F);
+        std::vector<char16> mb(buffer, 0x7F7F);
         const int32_t stored = door(mb.data(), src, capacity);
         if (model.whole) {
             FUZZ_CHECK(stored == static_cast<int32_t>(expected.size()) && Holds(mb.data(), expected));
