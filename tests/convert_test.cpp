@@ -668,7 +668,8 @@ TEST(SourceBounds, NoReadPastTheNulOrBeforeTheStart) {
 // end at every offset.
 TEST(DestinationBounds, HugeCapacityTouchesNothingPastTheNul) {
     GuardedPage page;
-    const std::u16string fillers[] = {u"\u00E9", u"\u4E2D", u"a\u4E2D\u00E9 ", u"\u4E2Daaaaaaa", u"\U0001F600"};
+    const std::u16string fillers[] = {u"\u00E9", u"\u4E2D", u"a\u4E2D\u00E9 ", u"\u4E2Daaaaaaa",
+                                      u"\U0001F600"};
     for (const std::u16string& filler : fillers) {
         std::u16string text;
         for (int n = 0; n <= 40; ++n, text += filler) {
