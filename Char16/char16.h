@@ -158,7 +158,45 @@ CHAR16_API double char16_wcstod(const char16* str, char16** endptr);
 
 /* ---- Formatted output ----------------------------------------------------- */
 
-/* ---- Formatted input ------------------------------------------------------ */
+/* ---- Formatted input ------------------------------------------------------
+ * As swscanf over 16-bit text, with these rules. White space is the ASCII
+ * tab, LF, VT, FF, CR and space only; a white-space unit of the format skips
+ * any amount of it in the input, any other unit but '%' must match itself.
+ * Directives: %[*][width][hh|h|l|ll|L]conversion, width 1 to 2147483647.
+ *   d i o u x X  integers (i: "0x" hex, "0" octal, else decimal; "0x" must be
+ *                followed by a hex digit). No length and l: int32_t*, ll:
+ *                int64_t*, h: 16 bits, hh: 8 bits. Out of range wraps modulo
+ *                the target's width, never clamps. A width counts the leading
+ *                white space. L is invalid.
+ *   a e E f g G  plain decimal numbers as char16_wcstod reads them (a double's
+ *                value); float*, l: double*, L or ll: long double*; hh parses
+ *                and counts an assignment but stores nothing; h is invalid.
+ *                Leading white space does not count toward a width.
+ *   c            width units (1 without one), white space included, no
+ *                terminator; l: char16*.
+ *   s            skips white space, then a run of other units; l: char16*.
+ *   [set]        a run of members: "^" first negates, "]" first (or after
+ *                "^") is a member, a-z a range (z below a: the a alone), "-"
+ *                last is a member; l: char16*. %s and %[ store a terminator.
+ *   p            a hexadecimal integer stored as a void*.
+ *   n            int32_t* (hh, h, ll as for integers): units consumed so far,
+ *                counted in no result; %Ln stores nothing.
+ *   %%           skips input white space, then matches a '%'.
+ * Narrow character targets (c, s, [ without l) get each unit's bytes in the
+ * system encoding (see char16_wctomb): up to 3 bytes a unit. A unit with no
+ * representation there ends the scan, leaving what was stored before it.
+ * An invalid directive (an unknown letter, a modifier the letter does not
+ * take, width 0, a %[ the format does not close) ends the scan, and so does
+ * any mismatch.
+ * Result: the values stored. It is -1 instead when the scan ended at the end
+ * of the input before any conversion completed (a suppressed one counts as
+ * completed); a conversion that fails on a unit it gives back is no end.
+ * char16_swscanf and char16_vswscanf return -1 for a null or empty input
+ * without touching the arguments. __wsformatter is the engine over any
+ * reader. No errno, no allocation. */
+CHAR16_API int32_t __wsformatter(ReadProc read_proc, void* read_context, const char16* format, va_list args);
+CHAR16_API int char16_swscanf(const char16* input, const char16* format, ...);
+CHAR16_API int char16_vswscanf(const char16* input, const char16* format, va_list args);
 
 /* ---- Encoding conversion --------------------------------------------------
  * 16-bit text to and from 8-bit text in the system encoding (the current

@@ -3,8 +3,9 @@
 // Include this header before any use of std::basic_string<unsigned short>,
 // std::basic_*stream<unsigned short> or std::basic_*buf<unsigned short>; it is
 // all they need. It declares what libstdc++ lacks for the unit: the character
-// traits, the ctype and numpunct facets, the numeric punctuation cache and the
-// num_get / num_put instantiations, each with its own use_facet / has_facet.
+// traits, the ctype and numpunct facets, the numeric punctuation cache, the
+// num_get / num_put instantiations and the UTF-8 codecvt facet, each with its
+// own use_facet / has_facet, and the file streams over the unit.
 //
 // Every lookup ignores the locale it is given and hands out one process-wide
 // object, created thread-safely on first use and never freed: numbers always
@@ -23,6 +24,8 @@
 
 #include <Char16/char16_traits.h>
 
+#include <fstream>
+#include <istream>
 #include <locale>
 #include <string>
 
@@ -163,6 +166,82 @@ template <>
 CHAR16_CXX_API const num_put<unsigned short>& use_facet<num_put<unsigned short> >(const locale& loc);
 template <>
 CHAR16_CXX_API bool has_facet<num_put<unsigned short> >(const locale& loc) throw();
+
+// ---- UTF-8 files ------------------------------------------------------------------
+
+// UTF-16 units to and from UTF-8, as strict as the library's converters: no
+// overlong form, no encoded surrogate, nothing above U+10FFFF, no lone
+// surrogate written. A byte-order mark is the character U+FEFF. The state
+// carries the half of a surrogate pair that a buffer boundary left pending:
+// a high surrogate written last, or the low surrogate owed to a reader whose
+// buffer had room for one unit. A high surrogate still pending makes
+// unshift() fail.
+template <>
+class CHAR16_CXX_API codecvt<unsigned short, char, mbstate_t>
+    : public __codecvt_abstract_base<unsigned short, char, mbstate_t> {
+public:
+    typedef unsigned short intern_type;
+    typedef char extern_type;
+    typedef mbstate_t state_type;
+
+    static locale::id id;
+
+    explicit codecvt(size_t refs = 0);
+    // The handle is stored for derived facets; no operation reads it.
+    explicit codecvt(__c_locale handle, size_t refs = 0);
+
+protected:
+    __c_locale _M_c_locale_codecvt;
+
+    virtual ~codecvt();
+
+    virtual result do_out(state_type& state, const intern_type* from, const intern_type* from_end,
+                          const intern_type*& from_next, extern_type* to, extern_type* to_end,
+                          extern_type*& to_next) const;
+    virtual result do_unshift(state_type& state, extern_type* to, extern_type* to_end,
+                              extern_type*& to_next) const;
+    virtual result do_in(state_type& state, const extern_type* from, const extern_type* from_end,
+                         const extern_type*& from_next, intern_type* to, intern_type* to_end,
+                         intern_type*& to_next) const;
+    virtual int do_encoding() const throw();        // 0: one to four bytes a character
+    virtual bool do_always_noconv() const throw();  // false
+    virtual int do_length(state_type& state, const extern_type* from, const extern_type* end,
+                          size_t max) const;    // the bytes do_in takes for max units
+    virtual int do_max_length() const throw();  // 4
+};
+
+template <>
+CHAR16_CXX_API const codecvt<unsigned short, char, mbstate_t>&
+use_facet<codecvt<unsigned short, char, mbstate_t> >(const locale& loc);
+template <>
+CHAR16_CXX_API bool has_facet<codecvt<unsigned short, char, mbstate_t> >(const locale& loc) throw();
+
+// The file buffer's own reading step: bytes that are no UTF-8 fail the
+// stream (badbit) wherever they stand, also in the read that reaches the
+// end of the file, and a low surrogate owed at the end of the file is
+// delivered. Its writing step stores the text before a lone surrogate
+// and then fails the stream (badbit; close() returns null) without throwing.
+template <>
+CHAR16_CXX_API basic_filebuf<unsigned short>::int_type basic_filebuf<unsigned short>::underflow();
+template <>
+CHAR16_CXX_API bool basic_filebuf<unsigned short>::_M_convert_to_external(unsigned short* units,
+                                                                          streamsize count);
+
+// The four file stream templates, instantiated once in the library. The
+// member specialisations above have made basic_filebuf<unsigned short> a
+// complete type already, so no attribute can go on these; namespace std's
+// default visibility exports them all the same.
+extern template class basic_filebuf<unsigned short>;
+extern template class basic_ifstream<unsigned short>;
+extern template class basic_ofstream<unsigned short>;
+extern template class basic_fstream<unsigned short>;
+
+// std::getline over the unit, as the generic one but a run of units at a
+// time from the stream buffer's get area.
+template <>
+CHAR16_CXX_API basic_istream<unsigned short>& getline(basic_istream<unsigned short>& in,
+                                                      basic_string<unsigned short>& line,
+                                                      unsigned short delimiter);
 
 }  // namespace std
 

@@ -1,5 +1,5 @@
-// Integer parsing: the string reader, one magnitude scanner for 32-bit and
-// 64-bit results, and the string doors that apply the sign and clamp.
+// Integer parsing: one magnitude scanner for 32-bit and 64-bit results, and
+// the string doors that apply the sign and clamp.
 //
 // The scanner is the parser state machine written as straight-line code: the
 // states (white space, sign, leading zero, "0x", digits) follow each other in
@@ -170,30 +170,6 @@ uint32_t ScanString(const char16* str, int32_t base, int32_t* scanned, int32_t* 
 
 }  // namespace
 
-uint32_t char16_internal::StringRead(void* context, uint32_t unit, int32_t action) {
-    StringReadContext* c = static_cast<StringReadContext*>(context);
-    switch (action) {
-        case ReadGet:
-            if (*c->next == 0) {
-                c->at_end = 1;
-                return CHAR16_EOF;
-            }
-            return *c->next++;
-        case ReadUnget:
-            // Giving back the end only forgets it; the unit itself is not
-            // stored: the string still holds it.
-            if (c->at_end)
-                c->at_end = 0;
-            else
-                --c->next;
-            return unit;
-        case ReadTestEnd:
-            return c->at_end != 0;
-        default:
-            return 0;
-    }
-}
-
 uint32_t char16_internal::WcsToUl(int32_t base, int32_t max_width, ReadProc read_proc, void* read_context,
                                   int32_t* chars_scanned, int32_t* negative, int32_t* overflow) {
     ProcSource in(read_proc, read_context);
@@ -222,10 +198,6 @@ int32_t WcsToL(const char16* str, char16** endptr, int32_t base) {
 }  // namespace
 
 extern "C" {
-
-CHAR16_API uint32_t __wStringRead(void* context, uint32_t unit, int32_t action) {
-    return char16_internal::StringRead(context, unit, action);
-}
 
 CHAR16_API uint32_t __wcstoul(int32_t base, int32_t max_width, ReadProc read_proc, void* read_context,
                               int32_t* chars_scanned, int32_t* negative, int32_t* overflow) {

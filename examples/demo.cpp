@@ -1,9 +1,14 @@
 // Char16 demo: what a client does with 16-bit text — split it, print it,
-// parse numbers out of it and write numbers into a 16-bit stream.
+// parse numbers out of it, write numbers into a 16-bit stream, and write and
+// read back a UTF-8 file through the 16-bit file streams.
 #include <Char16/char16.h>
 #include <Char16/char16_locale.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -44,5 +49,28 @@ int main() {
     std::basic_ostringstream<unsigned short> out;
     out << "pi ~ " << 3.14159 << ", 255 = " << std::hex << std::showbase << 255;
     std::printf("\n16-bit stream: %s\n", Utf8(out.str().c_str()).c_str());
-    return 0;
+
+    // A small UTF-8 file, written and read back line by line through
+    // std::basic_ofstream / std::basic_ifstream<unsigned short>.
+    char dir[] = "/tmp/char16-demo-XXXXXX";
+    if (mkdtemp(dir) == nullptr) return 1;
+    const std::string path = std::string(dir) + "/notes.txt";
+    {
+        std::basic_ofstream<unsigned short> file(path);
+        const std::basic_string<unsigned short> newline(1, '\n');
+        char16 line[64];
+        char16_convertfromchar8(line, "caf\xC3\xA9, \xE4\xB8\xAD\xE6\x96\x87, \xF0\x9F\x98\x80", 63);
+        file << line << newline << "e ~ " << 2.71828 << newline;
+        if (!file) return 1;
+    }
+    std::ifstream bytes(path, std::ios::binary);
+    std::printf("\nA UTF-8 file of %zu bytes, read back line by line:\n",
+                std::string(std::istreambuf_iterator<char>(bytes), {}).size());
+    std::basic_ifstream<unsigned short> in(path);
+    std::basic_string<unsigned short> read_line;
+    while (std::getline(in, read_line))
+        std::printf("  %zu units: %s\n", read_line.size(), Utf8(read_line.c_str()).c_str());
+    std::remove(path.c_str());
+    rmdir(dir);
+    return in.bad() ? 1 : 0;
 }

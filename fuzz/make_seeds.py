@@ -143,6 +143,17 @@ SEEDS = {
         "count-above-32": i16(500) + f64(123.25) + bytes([0, 0]) + i16(-2) + bytes([5]) + b"12325" + b"\0" * 27,
         "garbage-record": i16(-7) + f64(1.0) + bytes(range(0xF0, 0x100)) * 3,
     },
+    "codecvt_fuzz": {
+        # byte 0: bits 0-3 the chunk less one, bits 4-6 the output room less one
+        "ascii-small-chunks": bytes([0x00]) + b"hello, world\n",
+        "every-length": bytes([0x13]) + "a\u00e9\u4e2d\U0001F600z".encode() * 2,
+        "pair-into-one-unit": bytes([0x02]) + "\U0001F600\U0010FFFF".encode(),
+        "truncated-at-end": bytes([0x25]) + b"ab\xe2\x82",
+        "invalid-in-middle": bytes([0x31]) + b"ab\xc0\x80cd",
+        "encoded-surrogate": bytes([0x7F]) + b"\xed\xa0\x80",
+        "embedded-nul": bytes([0x44]) + b"a\0b\xc3\xa9",
+        "empty": bytes([0x10]),
+    },
     "streams_fuzz": {
         # byte 0: bits 0-1 base (dec, hex, oct, none), bit 2 skipws, bit 3
         # boolalpha, bits 4-7 modulo 7 the target type (long, unsigned short,

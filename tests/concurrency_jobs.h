@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -306,9 +307,10 @@ inline std::string Facets() {
     const auto& get = std::use_facet<std::num_get<unsigned short>>(loc);
     const auto& put = std::use_facet<std::num_put<unsigned short>>(loc);
     const auto* cache = std::__use_cache<std::__numpunct_cache<unsigned short>>()(loc);
-    for (const void* p :
-         {static_cast<const void*>(&ctype), static_cast<const void*>(&punct), static_cast<const void*>(&get),
-          static_cast<const void*>(&put), static_cast<const void*>(cache)})
+    const auto& codecvt = std::use_facet<std::codecvt<unsigned short, char, std::mbstate_t>>(loc);
+    for (const void* p : {static_cast<const void*>(&ctype), static_cast<const void*>(&punct),
+                          static_cast<const void*>(&get), static_cast<const void*>(&put),
+                          static_cast<const void*>(cache), static_cast<const void*>(&codecvt)})
         t.Value(reinterpret_cast<uintptr_t>(p));
     t.Value(std::has_facet<std::ctype<unsigned short>>(loc) &&
             std::has_facet<std::num_get<unsigned short>>(loc));
@@ -325,6 +327,23 @@ inline std::string Facets() {
     t.Value(cache->_M_decimal_point);
     for (int i = 0; i < std::__num_base::_S_oend; ++i) t.Value(cache->_M_atoms_out[i]);
     for (int i = 0; i < std::__num_base::_S_iend; ++i) t.Value(cache->_M_atoms_in[i]);
+
+    // The UTF-8 facet both ways, up to an overlong NUL.
+    const char utf8[] = "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80 \xC0\x80";
+    unsigned short units[32];
+    std::mbstate_t state{};
+    const char* next;
+    unsigned short* units_end;
+    t.Value(static_cast<uint64_t>(
+        codecvt.in(state, utf8, utf8 + sizeof utf8 - 1, next, units, units + 32, units_end)));
+    t.Value(static_cast<uint64_t>(next - utf8));
+    char bytes[64];
+    const unsigned short* units_next;
+    char* bytes_end;
+    state = std::mbstate_t{};
+    t.Value(static_cast<uint64_t>(
+        codecvt.out(state, units, units_end, units_next, bytes, bytes + 64, bytes_end)));
+    t.Bytes(std::string(bytes, bytes_end).c_str());
     return t.text();
 }
 
@@ -356,6 +375,28 @@ inline std::string Streams() {
     return t.text();
 }
 
+// A UTF-8 file of the thread's own, written and read back through the file
+// streams over the unit.
+inline std::string FileStreams() {
+    Transcript t;
+    char path[] = "/tmp/char16-concurrency-file-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return "no temporary file";
+    close(fd);
+    const std::vector<char16> text = Text(u" caf\u00E9 \u4E2D\U0001F600\n");
+    {
+        std::basic_ofstream<unsigned short> out(path);
+        for (int i = 0; i < 50; ++i) out << i << " " << i * 0.25 << String16(text.data());
+        t.Value(static_cast<uint64_t>(out.rdstate()));
+    }
+    std::basic_ifstream<unsigned short> in(path);
+    String16 line;
+    while (std::getline(in, line)) t.Units(line.c_str());
+    t.Value(static_cast<uint64_t>(in.rdstate()));
+    std::remove(path);
+    return t.text();
+}
+
 struct Job {
     const char* name;
     std::string (*run)();
@@ -365,10 +406,15 @@ struct Job {
 // exist, e.g. {"output", Output}.
 inline const std::vector<Job>& Jobs() {
     static const std::vector<Job> jobs = {
-        {"parsers", Parsers},         {"decimal", Decimal},
-        {"conversions", Conversions}, {"codeset conversions", CodesetConversions},
-        {"strings", Strings},         {"literals", Literals},
-        {"facets", Facets},           {"streams", Streams},
+        {"parsers", Parsers},
+        {"decimal", Decimal},
+        {"conversions", Conversions},
+        {"codeset conversions", CodesetConversions},
+        {"strings", Strings},
+        {"literals", Literals},
+        {"facets", Facets},
+        {"streams", Streams},
+        {"file streams", FileStreams},
     };
     return jobs;
 }

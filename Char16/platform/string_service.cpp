@@ -17,11 +17,17 @@
 #endif
 
 #include "internal/unit_length.h"
+#include "internal/utf8.h"
 
 namespace char16_platform {
 namespace {
 
+using char16_internal::DecodeUtf8Character;
+using char16_internal::EncodeUtf8Pair;
+using char16_internal::HighSurrogate;
+using char16_internal::LowSurrogate;
 using char16_internal::UnitLength;
+using char16_internal::Utf8Character;
 
 struct Progress {
     size_t read;     // source units consumed
@@ -32,7 +38,8 @@ struct Progress {
 // ---- UTF-8 to UTF-16 ---------------------------------------------------------
 // Decodes n bytes into at most cap units and stops before the first sequence
 // that is not well-formed (overlong, surrogate, above U+10FFFF, truncated,
-// stray continuation, 0xC0/0xC1/0xF5..0xFF) or whose units do not fit.
+// stray continuation, 0xC0/0xC1/0xF5..0xFF: the rules of internal/utf8.h) or
+// whose units do not fit.
 // Without kStore it only measures and validates.
 template <bool kStore>
 Progress DecodeUtf8(const unsigned char* s, size_t n, char16* d, size_t cap) {
@@ -91,10 +98,9 @@ Progress DecodeUtf8(const unsigned char* s, size_t n, char16* d, size_t cap) {
             ++i;
             ++o;
         } else if (b0 < 0xE0) {
-            if (b0 < 0xC2 || n - i < 2) break;
-            const unsigned b1 = s[i + 1];
-            if ((b1 & 0xC0) != 0x80 || o >= cap) break;
-            if (kStore) d[o] = static_cast<char16>((b0 & 0x1F) << 6 | (b1 & 0x3F));
+            const Utf8Character c = DecodeUtf8Character(s + i, n - i);
+            if (c.length <= 0 || o >= cap) break;
+            if (kStore) d[o] = static_cast<char16>(c.code_point);
             i += 2;
             ++o;
         } else if (b0 < 0xF0) {
@@ -119,23 +125,17 @@ Progress DecodeUtf8(const unsigned char* s, size_t n, char16* d, size_t cap) {
             }
             if (i != run_start) continue;
 #endif
-            if (n - i < 3) break;
-            const unsigned b1 = s[i + 1], b2 = s[i + 2];
-            if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) break;
-            const unsigned cp = (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
-            if (cp < 0x800 || (cp & 0xF800) == 0xD800 || o >= cap) break;
-            if (kStore) d[o] = static_cast<char16>(cp);
+            const Utf8Character c = DecodeUtf8Character(s + i, n - i);
+            if (c.length <= 0 || o >= cap) break;
+            if (kStore) d[o] = static_cast<char16>(c.code_point);
             i += 3;
             ++o;
         } else {
-            if (b0 > 0xF4 || n - i < 4) break;
-            const unsigned b1 = s[i + 1], b2 = s[i + 2], b3 = s[i + 3];
-            if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80 || (b3 & 0xC0) != 0x80) break;
-            const unsigned cp = (b0 & 0x07) << 18 | (b1 & 0x3F) << 12 | (b2 & 0x3F) << 6 | (b3 & 0x3F);
-            if (cp < 0x10000 || cp > 0x10FFFF || cap - o < 2) break;
+            const Utf8Character c = DecodeUtf8Character(s + i, n - i);
+            if (c.length <= 0 || cap - o < 2) break;
             if (kStore) {
-                d[o] = static_cast<char16>(0xD7C0 + (cp >> 10));
-                d[o + 1] = static_cast<char16>(0xDC00 | (cp & 0x3FF));
+                d[o] = HighSurrogate(c.code_point);
+                d[o + 1] = LowSurrogate(c.code_point);
             }
             i += 4;
             o += 2;
@@ -157,15 +157,6 @@ Progress DecodeUtf8(const unsigned char* s, size_t n, char16* d, size_t cap) {
 inline bool EightBeforeNul(const char16* s) {
     return s[0] != 0 && s[1] != 0 && s[2] != 0 && s[3] != 0 && s[4] != 0 && s[5] != 0 && s[6] != 0 &&
            s[7] != 0;
-}
-
-// The four bytes of the supplementary character of a surrogate pair.
-inline void EncodePair(unsigned high, unsigned low, unsigned char* d) {
-    const unsigned cp = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
-    d[0] = static_cast<unsigned char>(0xF0 | cp >> 18);
-    d[1] = static_cast<unsigned char>(0x80 | (cp >> 12 & 0x3F));
-    d[2] = static_cast<unsigned char>(0x80 | (cp >> 6 & 0x3F));
-    d[3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
 }
 
 // Encodes the character at s[i] into d[o], advancing both, when it is not the
@@ -195,7 +186,7 @@ inline bool EncodeUtf8Character(const char16* s, size_t& i, unsigned char* d, si
         if (u > 0xDBFF) return false;
         const unsigned low = s[i + 1];
         if ((low & 0xFC00) != 0xDC00 || cap - o < 4) return false;
-        EncodePair(u, low, d + o);
+        EncodeUtf8Pair(u, low, d + o);
         i += 2;
         o += 4;
     }

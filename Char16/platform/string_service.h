@@ -56,6 +56,10 @@ public:
     // NUL-terminated 8-bit text in `encoding` (UTF-8 or a codeset); the
     // encoding must outlive the object.
     static String WithCString(const char* bytes, const Encoding& encoding);
+    // `count` bytes of 8-bit text, NULs among them taken as characters.
+    static String WithBytes(const char* bytes, size_t count, const Encoding& encoding) {
+        return String(bytes, count, &encoding);
+    }
     // NUL-terminated 16-bit units. The length is not measured up front: the
     // extraction finds the NUL as it converts and reads no unit past it.
     static String WithCharacters(const char16* units) { return String(units, 0, nullptr); }
@@ -70,6 +74,11 @@ public:
     // 8-bit text extracts as UTF-16; 16-bit text as UTF-8, UTF-32 or a codeset.
     size_t GetBytes(const Encoding& to, void* buffer, size_t size) const {
         return Extract(to, buffer, size).written;
+    }
+
+    // The same extraction, with how much of the source it took.
+    Extraction ExtractBytes(const Encoding& to, void* buffer, size_t size) const {
+        return Extract(to, buffer, size);
     }
 
     // The same extraction into size - 1 bytes followed by a NUL. Incomplete

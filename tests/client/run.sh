@@ -21,9 +21,13 @@ gcc -std=c99 -Wall -Werror "$src/main.c" $(pkg-config --cflags --libs char16) -o
 "$work/pc_c"
 echo "pkg-config char16: ok"
 
-# The C++ header compiles warning-free in every language mode a client may pick.
+# The C++ header compiles warning-free in every language mode a client may pick,
+# and a 16-bit file stream builds, links and reads a file in each.
+printf 'one\n\xc3\xa9\n\xf0\x9f\x98\x80' >"$work/three-lines.txt"
 for std in c++11 c++14 c++17 c++20; do
   echo '#include <Char16/char16_locale.h>' |
     g++ -x c++ -std=$std -Wall -Wextra -Werror -fsyntax-only $(pkg-config --cflags char16) -
+  g++ -std=$std -Wall -Wextra -Werror "$src/lines.cpp" $(pkg-config --cflags --libs char16) -o "$work/lines_$std"
+  [[ $("$work/lines_$std" "$work/three-lines.txt") == 3 ]]
 done
-echo "char16_locale.h, C++11 to C++20: ok"
+echo "char16_locale.h and basic_ifstream<unsigned short>, C++11 to C++20: ok"
