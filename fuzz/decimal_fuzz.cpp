@@ -82,8 +82,10 @@ void CheckNum2Dec(int16_t count, double x) {
         return;
     }
     // All it has: the exact value when its expansion has at most 32
-    // significant digits (767 hold every double), else 32 rounded ones.
-    const Digits exact = Stripped(Printed(x, 780));
+    // significant digits, else 32 rounded ones. 41 digits tell most doubles
+    // apart; 767 hold every one.
+    Digits exact = Stripped(Printed(x, 40));
+    if (exact.digits.size() <= 32) exact = Stripped(Printed(x, 780));
     FUZZ_CHECK(exact.digits.size() <= 32 ? Stripped(mine) == exact : mine == Printed(x, 31));
 }
 
