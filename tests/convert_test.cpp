@@ -611,6 +611,12 @@ public:
     }
     ~GuardedPage() { munmap(base_, 3 * page_); }
 
+    // Room for `count` units of T that ends with the page.
+    template <typename T>
+    T* AtEnd(size_t count) {
+        return reinterpret_cast<T*>(base_ + 2 * page_) - count;
+    }
+
     char16* Place(const std::u16string& text, bool at_end) {
         char16* units = reinterpret_cast<char16*>(base_ + page_);
         if (at_end) units += page_ / sizeof(char16) - (text.size() + 1);
@@ -652,6 +658,38 @@ TEST(SourceBounds, NoReadPastTheNulOrBeforeTheStart) {
                     EXPECT_EQ(std::string(bytes.data()), u8);
                 }
             }
+        }
+    }
+}
+
+// A huge capacity means "enough": the destination holds the text and its NUL
+// and nothing more (here it ends with the page), and no block path reads or
+// writes past the NUL. Texts of every length, the block paths meeting their
+// end at every offset.
+TEST(DestinationBounds, HugeCapacityTouchesNothingPastTheNul) {
+    GuardedPage page;
+    const std::u16string fillers[] = {u"\u00E9", u"\u4E2D", u"a\u4E2D\u00E9 ", u"\u4E2Daaaaaaa",
+                                      u"\U0001F600"};
+    for (const std::u16string& filler : fillers) {
+        std::u16string text;
+        for (int n = 0; n <= 40; ++n, text += filler) {
+            const Str16 src(text);
+            const std::string u8 = IcuToUtf8(text);
+            char* narrow = page.AtEnd<char>(u8.size() + 1);
+            char16_converttochar8(src, narrow, SIZE_MAX);
+            EXPECT_EQ(std::string(narrow), u8) << n;
+            EXPECT_EQ(char16_wcstombs(narrow, src, SIZE_MAX), text.size()) << n;
+            EXPECT_EQ(std::string(narrow), u8) << n;
+            const std::u32string u32 = IcuToUtf32(text);
+            uint32_t* wide = page.AtEnd<uint32_t>(u32.size() + 1);
+            char16_converttochar32(src, wide, SIZE_MAX);
+            EXPECT_EQ(std::u32string(wide, wide + u32.size()), u32) << n;
+            EXPECT_EQ(wide[u32.size()], 0u);
+            const auto bytes = Bytes(u8);
+            char16* units = page.AtEnd<char16>(text.size() + 1);
+            char16_convertfromchar8(units, bytes.get(), SIZE_MAX);
+            EXPECT_EQ(U16(units), text) << n;
+            EXPECT_EQ(char16_mbstowcs(units, bytes.get(), SIZE_MAX), static_cast<int32_t>(text.size())) << n;
         }
     }
 }

@@ -194,6 +194,16 @@ inline bool EncodeUtf8Character(const char16* s, size_t& i, unsigned char* d, si
 }
 
 #if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Whether four units follow the eight at s, none the NUL (each read only after
+// the one before it) nor a surrogate: they encode to four bytes or more, so
+// the four bytes that the eight's last store reaches past their own text are
+// text too. A huge capacity ("enough") promises room for the text alone.
+inline bool FourBmpUnitsFollow(const char16* s) {
+    for (int k = 8; k < 12; ++k)
+        if (s[k] == 0 || (s[k] & 0xF800) == 0xD800) return false;
+    return true;
+}
+
 inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
@@ -202,8 +212,9 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
 // eight are computed side by side, then each unit's are a four-byte store
 // that the next unit's store partly covers (no branch on the lengths, which
 // mixed text makes unpredictable). The four bytes past the text are read
-// first and put back after, so nothing past it changes: the room must hold
-// the text and four bytes more. `ascii` and `short_form` mark the units below
+// first and put back after, so nothing past it changes, but they must be
+// there: room of the destination (a capacity that holds them) and text to
+// come (FourBmpUnitsFollow). `ascii` and `short_form` mark the units below
 // 0x80 and 0x800. Returns the bytes written.
 inline size_t EncodeEightBmpUnits(__m128i v, __m128i ascii, __m128i short_form, unsigned char* d) {
     const __m128i low6 = _mm_set1_epi16(0x3F), tail = _mm_set1_epi16(0x80);
@@ -245,7 +256,7 @@ Progress EncodeUtf8(const char16* s, unsigned char* d, size_t cap) {
     for (;;) {
 #if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         // Eight units at a time, while the room holds their longest form
-        // and the four bytes past it that the last store below covers.
+        // and the four bytes past it that the mixed block's last store covers.
         while (cap - o >= 8 * 3 + 4 && EightBeforeNul(s + i)) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
             const __m128i zero = _mm_setzero_si128();
@@ -258,13 +269,14 @@ Progress EncodeUtf8(const char16* s, unsigned char* d, size_t cap) {
                 continue;
             }
             const __m128i top = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800)))) == 0) {
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800)))) == 0 &&
+                FourBmpUnitsFollow(s + i)) {
                 o += EncodeEightBmpUnits(v, ascii, _mm_cmpeq_epi16(top, zero), d + o);
                 i += 8;
                 continue;
             }
-            // A surrogate among them: one character at a time (a pair may
-            // end past the eight).
+            // A surrogate among them, or the text's end or a surrogate just
+            // after: one character at a time (a pair may end past the eight).
             for (const size_t stop = i + 8; i < stop;)
                 if (!EncodeUtf8Character(s, i, d, o, cap)) return {i, o, false};
         }
