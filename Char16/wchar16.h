@@ -41,7 +41,8 @@
 #define CHAR16_WCHAR16_H
 
 #if !defined(__WCHAR_MAX__) || __WCHAR_MAX__ != 0xFFFF
-#error "<Char16/wchar16.h> is for code built with -fshort-wchar (a 16-bit wchar_t); without it wchar_t is 32 bits and Char16's functions cannot take wchar_t text"
+#error \
+    "<Char16/wchar16.h> is for code built with -fshort-wchar (a 16-bit wchar_t); without it wchar_t is 32 bits and Char16's functions cannot take wchar_t text"
 #else
 
 #include <Char16/char16.h>
@@ -125,13 +126,13 @@
 #define CHAR16_PORT_UNAVAILABLE(message) __attribute__((__error__(message)))
 #endif
 #ifdef __cplusplus
-#define CHAR16_PORT_TOO_LATE(name)                                                                         \
-    "<Char16/wchar16.h> came after <wchar.h> (which C++ standard headers include), so " name              \
+#define CHAR16_PORT_TOO_LATE(name)                                                                           \
+    "<Char16/wchar16.h> came after <wchar.h> (which C++ standard headers include), so " name                 \
     " is still the C library's 32-bit function: include <Char16/wchar16.h> first, or compile with -include " \
     "Char16/wchar16.h"
 #else
-#define CHAR16_PORT_TOO_LATE(name)                                                                 \
-    "<Char16/wchar16.h> came after <wchar.h>, so " name                                            \
+#define CHAR16_PORT_TOO_LATE(name)                                                                  \
+    "<Char16/wchar16.h> came after <wchar.h>, so " name                                             \
     " is still the C library's 32-bit function: include <Char16/wchar16.h> first, or compile with " \
     "-include Char16/wchar16.h"
 #endif
@@ -187,7 +188,8 @@ CHAR16_PORT_DEFINITION int fwprintf(FILE* stream, const wchar_t* format, ...) {
 }
 
 #if CHAR16_PORT_LABELS_FREE
-extern int swscanf(const wchar_t* s, const wchar_t* format, ...) CHAR16_PORT_NOTHROW CHAR16_PORT_NAME(swscanf);
+extern int swscanf(const wchar_t* s, const wchar_t* format, ...) CHAR16_PORT_NOTHROW
+    CHAR16_PORT_NAME(swscanf);
 CHAR16_PORT_DEFINITION int swscanf(const wchar_t* s, const wchar_t* format, ...) CHAR16_PORT_NOTHROW {
     va_list args;
     int r;
@@ -199,7 +201,8 @@ CHAR16_PORT_DEFINITION int swscanf(const wchar_t* s, const wchar_t* format, ...)
 
 extern int vswscanf(const wchar_t* s, const wchar_t* format, va_list args) CHAR16_PORT_NOTHROW
     CHAR16_PORT_NAME(vswscanf);
-CHAR16_PORT_DEFINITION int vswscanf(const wchar_t* s, const wchar_t* format, va_list args) CHAR16_PORT_NOTHROW {
+CHAR16_PORT_DEFINITION int vswscanf(const wchar_t* s, const wchar_t* format,
+                                    va_list args) CHAR16_PORT_NOTHROW {
     return char16_vswscanf(CHAR16_PORT_CUNITS(s), CHAR16_PORT_CUNITS(format), args);
 }
 #else
@@ -217,7 +220,8 @@ CHAR16_PORT_DEFINITION double wcstod(const wchar_t* nptr, wchar_t** endptr) CHAR
 }
 
 /* 64 bits through the reader-level parser, clamped as C clamps. */
-extern long wcstol(const wchar_t* nptr, wchar_t** endptr, int base) CHAR16_PORT_NOTHROW CHAR16_PORT_NAME(wcstol);
+extern long wcstol(const wchar_t* nptr, wchar_t** endptr, int base) CHAR16_PORT_NOTHROW
+    CHAR16_PORT_NAME(wcstol);
 CHAR16_PORT_DEFINITION long wcstol(const wchar_t* nptr, wchar_t** endptr, int base) CHAR16_PORT_NOTHROW {
     StringReadContext context;
     int32_t scanned, negative, overflow;
@@ -272,7 +276,8 @@ CHAR16_PORT_DEFINITION size_t wcscspn(const wchar_t* s, const wchar_t* set) CHAR
     return char16_wcscspn(CHAR16_PORT_CUNITS(s), CHAR16_PORT_CUNITS(set));
 }
 
-extern wchar_t* wmemcpy(wchar_t* dest, const wchar_t* src, size_t n) CHAR16_PORT_NOTHROW CHAR16_PORT_NAME(wmemcpy);
+extern wchar_t* wmemcpy(wchar_t* dest, const wchar_t* src, size_t n) CHAR16_PORT_NOTHROW
+    CHAR16_PORT_NAME(wmemcpy);
 CHAR16_PORT_DEFINITION wchar_t* wmemcpy(wchar_t* dest, const wchar_t* src, size_t n) CHAR16_PORT_NOTHROW {
     return CHAR16_PORT_WIDE(char16_wmemcpy(CHAR16_PORT_UNITS(dest), CHAR16_PORT_CUNITS(src), n));
 }
@@ -288,7 +293,8 @@ CHAR16_PORT_DEFINITION wchar_t* wmemset(wchar_t* dest, wchar_t c, size_t n) CHAR
     return CHAR16_PORT_WIDE(char16_wmemset(CHAR16_PORT_UNITS(dest), (char16)c, n));
 }
 
-extern int wmemcmp(const wchar_t* a, const wchar_t* b, size_t n) CHAR16_PORT_NOTHROW CHAR16_PORT_NAME(wmemcmp);
+extern int wmemcmp(const wchar_t* a, const wchar_t* b, size_t n) CHAR16_PORT_NOTHROW
+    CHAR16_PORT_NAME(wmemcmp);
 CHAR16_PORT_DEFINITION int wmemcmp(const wchar_t* a, const wchar_t* b, size_t n) CHAR16_PORT_NOTHROW {
     return char16_wmemcmp(CHAR16_PORT_CUNITS(a), CHAR16_PORT_CUNITS(b), n);
 }
@@ -310,7 +316,8 @@ CHAR16_PORT_DEFINITION wchar_t* wcscpy(wchar_t* dest, const wchar_t* src) CHAR16
     return CHAR16_PORT_WIDE(char16_wcscpy(CHAR16_PORT_UNITS(dest), CHAR16_PORT_CUNITS(src)));
 }
 
-extern wchar_t* wcsncpy(wchar_t* dest, const wchar_t* src, size_t n) CHAR16_PORT_NOTHROW CHAR16_PORT_NAME(wcsncpy);
+extern wchar_t* wcsncpy(wchar_t* dest, const wchar_t* src, size_t n) CHAR16_PORT_NOTHROW
+    CHAR16_PORT_NAME(wcsncpy);
 CHAR16_PORT_DEFINITION wchar_t* wcsncpy(wchar_t* dest, const wchar_t* src, size_t n) CHAR16_PORT_NOTHROW {
     return CHAR16_PORT_WIDE(char16_wcsncpy(CHAR16_PORT_UNITS(dest), CHAR16_PORT_CUNITS(src), n));
 }
@@ -320,7 +327,8 @@ CHAR16_PORT_DEFINITION wchar_t* wcscat(wchar_t* dest, const wchar_t* src) CHAR16
     return CHAR16_PORT_WIDE(char16_wcscat(CHAR16_PORT_UNITS(dest), CHAR16_PORT_CUNITS(src)));
 }
 
-extern wchar_t* wcsncat(wchar_t* dest, const wchar_t* src, size_t n) CHAR16_PORT_NOTHROW CHAR16_PORT_NAME(wcsncat);
+extern wchar_t* wcsncat(wchar_t* dest, const wchar_t* src, size_t n) CHAR16_PORT_NOTHROW
+    CHAR16_PORT_NAME(wcsncat);
 CHAR16_PORT_DEFINITION wchar_t* wcsncat(wchar_t* dest, const wchar_t* src, size_t n) CHAR16_PORT_NOTHROW {
     return CHAR16_PORT_WIDE(char16_wcsncat(CHAR16_PORT_UNITS(dest), CHAR16_PORT_CUNITS(src), n));
 }
@@ -330,7 +338,8 @@ CHAR16_PORT_DEFINITION int wcscmp(const wchar_t* a, const wchar_t* b) CHAR16_POR
     return char16_wcscmp(CHAR16_PORT_CUNITS(a), CHAR16_PORT_CUNITS(b));
 }
 
-extern int wcsncmp(const wchar_t* a, const wchar_t* b, size_t n) CHAR16_PORT_NOTHROW CHAR16_PORT_NAME(wcsncmp);
+extern int wcsncmp(const wchar_t* a, const wchar_t* b, size_t n) CHAR16_PORT_NOTHROW
+    CHAR16_PORT_NAME(wcsncmp);
 CHAR16_PORT_DEFINITION int wcsncmp(const wchar_t* a, const wchar_t* b, size_t n) CHAR16_PORT_NOTHROW {
     return char16_wcsncmp(CHAR16_PORT_CUNITS(a), CHAR16_PORT_CUNITS(b), n);
 }
@@ -375,8 +384,8 @@ CHAR16_PORT_DEFINITION wchar_t* wmemchr(const wchar_t* s, wchar_t c, size_t n) {
  * fit. Char16 fills exactly maxsize - 1 units both when the text has that
  * length and when it is cut there; only then is it formatted once more, into
  * a scratch buffer one unit larger, to tell the two apart. */
-extern size_t wcsftime(wchar_t* s, size_t maxsize, const wchar_t* format, const struct tm* t) CHAR16_PORT_NOTHROW
-    CHAR16_PORT_NAME(wcsftime);
+extern size_t wcsftime(wchar_t* s, size_t maxsize, const wchar_t* format,
+                       const struct tm* t) CHAR16_PORT_NOTHROW CHAR16_PORT_NAME(wcsftime);
 CHAR16_PORT_DEFINITION size_t wcsftime(wchar_t* s, size_t maxsize, const wchar_t* format,
                                        const struct tm* t) CHAR16_PORT_NOTHROW {
     size_t n, whole;
@@ -392,12 +401,14 @@ CHAR16_PORT_DEFINITION size_t wcsftime(wchar_t* s, size_t maxsize, const wchar_t
     return 0;
 }
 
-extern size_t mbstowcs(wchar_t* dest, const char* src, size_t n) CHAR16_PORT_NOTHROW CHAR16_PORT_NAME(mbstowcs);
+extern size_t mbstowcs(wchar_t* dest, const char* src, size_t n) CHAR16_PORT_NOTHROW
+    CHAR16_PORT_NAME(mbstowcs);
 CHAR16_PORT_DEFINITION size_t mbstowcs(wchar_t* dest, const char* src, size_t n) CHAR16_PORT_NOTHROW {
     return __char16_mbstowcs(CHAR16_PORT_UNITS(dest), src, n);
 }
 
-extern size_t wcstombs(char* dest, const wchar_t* src, size_t n) CHAR16_PORT_NOTHROW CHAR16_PORT_NAME(wcstombs);
+extern size_t wcstombs(char* dest, const wchar_t* src, size_t n) CHAR16_PORT_NOTHROW
+    CHAR16_PORT_NAME(wcstombs);
 CHAR16_PORT_DEFINITION size_t wcstombs(char* dest, const wchar_t* src, size_t n) CHAR16_PORT_NOTHROW {
     return __char16_wcstombs(dest, CHAR16_PORT_CUNITS(src), n);
 }
