@@ -11,11 +11,16 @@
  * keep Char16's format strings: %s and %c take 16-bit text, %d and %ld a
  * 32-bit int. The README's porting section lists every difference.
  *
- *   swprintf vswprintf fwprintf swscanf vswscanf wcstod wcstol wcstoul
- *   wcstok wcspbrk wcsspn wcscspn wmemcpy wmemmove wmemset wmemchr wmemcmp
- *   wcslen wcsnlen wcscpy wcsncpy wcscat wcsncat wcscmp wcsncmp wcschr
- *   wcsrchr wcsstr wcsdup wcscpy_s wcsncpy_s wcscat_s wcsftime mbstowcs
- *   wcstombs mbtowc wctomb fgetwc fputws
+ *   swprintf vswprintf fwprintf vfwprintf wprintf vwprintf swscanf vswscanf
+ *   wcstod wcstof wcstold wcstol wcstoul wcstoll wcstoull wcstok wcspbrk
+ *   wcsspn wcscspn wmemcpy wmemmove wmemset wmemchr wmemcmp wcslen wcsnlen
+ *   wcscpy wcsncpy wcscat wcsncat wcscmp wcsncmp wcschr wcsrchr wcsstr
+ *   wcsdup wcscpy_s wcsncpy_s wcscat_s wcsftime mbstowcs wcstombs mbtowc
+ *   wctomb fgetwc fputws
+ *
+ * The C library's other functions of wide strings (wcscoll, wcscasecmp,
+ * fgetws, fwscanf, wcsrtombs, ...) are not bound and take 32-bit text: a
+ * port must not call them.
  *
  * The header includes <wchar.h>, <stdlib.h> and <stdio.h> itself. Include it
  * before them, and in C++ before any standard header (or compile with
@@ -85,6 +90,7 @@
 /* The C library's macro forms of names bound here (its fortify fallbacks). */
 #undef swprintf
 #undef fwprintf
+#undef wprintf
 #undef swscanf
 #undef vswscanf
 
@@ -163,26 +169,46 @@ CHAR16_PORT_DEFINITION int vswprintf(wchar_t* s, size_t n, const wchar_t* format
 
 /* The whole text, however long: a text that does not fit Char16's 2048-unit
  * stream buffer is formatted on the heap. */
-extern int fwprintf(FILE* stream, const wchar_t* format, ...) CHAR16_PORT_NAME(fwprintf);
-CHAR16_PORT_DEFINITION int fwprintf(FILE* stream, const wchar_t* format, ...) {
-    va_list args, measure;
+extern int vfwprintf(FILE* stream, const wchar_t* format, va_list args) CHAR16_PORT_NAME(vfwprintf);
+CHAR16_PORT_DEFINITION int vfwprintf(FILE* stream, const wchar_t* format, va_list args) {
+    va_list measure;
     size_t units;
     int r;
-    va_start(args, format);
     va_copy(measure, args);
     units = char16_estimateformatsize(CHAR16_PORT_CUNITS(format), measure);
     va_end(measure);
-    if (units <= 2048) {
-        r = char16_vfwprintf(stream, CHAR16_PORT_CUNITS(format), args);
-    } else {
+    if (units <= 2048) return char16_vfwprintf(stream, CHAR16_PORT_CUNITS(format), args);
+    {
         char16* text = (char16*)malloc(units * sizeof(char16));
-        r = -1;
-        if (text != NULL) {
-            r = char16_vswprintf(text, units, CHAR16_PORT_CUNITS(format), args);
-            if (r >= 0 && char16_fputws(text, stream) < 0) r = -1;
-            free(text);
-        }
+        if (text == NULL) return -1;
+        r = char16_vswprintf(text, units, CHAR16_PORT_CUNITS(format), args);
+        if (r >= 0 && char16_fputws(text, stream) < 0) r = -1;
+        free(text);
     }
+    return r;
+}
+
+extern int fwprintf(FILE* stream, const wchar_t* format, ...) CHAR16_PORT_NAME(fwprintf);
+CHAR16_PORT_DEFINITION int fwprintf(FILE* stream, const wchar_t* format, ...) {
+    va_list args;
+    int r;
+    va_start(args, format);
+    r = vfwprintf(stream, format, args);
+    va_end(args);
+    return r;
+}
+
+extern int vwprintf(const wchar_t* format, va_list args) CHAR16_PORT_NAME(vwprintf);
+CHAR16_PORT_DEFINITION int vwprintf(const wchar_t* format, va_list args) {
+    return vfwprintf(stdout, format, args);
+}
+
+extern int wprintf(const wchar_t* format, ...) CHAR16_PORT_NAME(wprintf);
+CHAR16_PORT_DEFINITION int wprintf(const wchar_t* format, ...) {
+    va_list args;
+    int r;
+    va_start(args, format);
+    r = vfwprintf(stdout, format, args);
     va_end(args);
     return r;
 }
@@ -254,6 +280,38 @@ CHAR16_PORT_DEFINITION unsigned long wcstoul(const wchar_t* nptr, wchar_t** endp
         return ULONG_MAX;
     }
     return negative ? 0 - magnitude : magnitude;
+}
+
+/* long long is long on this host; the C++ standard library's std::stoll,
+ * std::stof and std::stold call these for wide strings. */
+extern long long wcstoll(const wchar_t* nptr, wchar_t** endptr, int base) CHAR16_PORT_NOTHROW
+    CHAR16_PORT_NAME(wcstoll);
+CHAR16_PORT_DEFINITION long long wcstoll(const wchar_t* nptr, wchar_t** endptr,
+                                         int base) CHAR16_PORT_NOTHROW {
+    return wcstol(nptr, endptr, base);
+}
+
+extern unsigned long long wcstoull(const wchar_t* nptr, wchar_t** endptr, int base) CHAR16_PORT_NOTHROW
+    CHAR16_PORT_NAME(wcstoull);
+CHAR16_PORT_DEFINITION unsigned long long wcstoull(const wchar_t* nptr, wchar_t** endptr,
+                                                   int base) CHAR16_PORT_NOTHROW {
+    return wcstoul(nptr, endptr, base);
+}
+
+/* The double rounded to float; one that overflows to an infinity or
+ * underflows to zero sets ERANGE, as C has it. */
+extern float wcstof(const wchar_t* nptr, wchar_t** endptr) CHAR16_PORT_NOTHROW CHAR16_PORT_NAME(wcstof);
+CHAR16_PORT_DEFINITION float wcstof(const wchar_t* nptr, wchar_t** endptr) CHAR16_PORT_NOTHROW {
+    const double d = char16_wcstod(CHAR16_PORT_CUNITS(nptr), CHAR16_PORT_UNITS_OUT(endptr));
+    const float f = (float)d;
+    if (d - d == 0 && (f - f != 0 || (f == 0 && d != 0))) errno = ERANGE; /* finite to infinity, or to zero */
+    return f;
+}
+
+extern long double wcstold(const wchar_t* nptr, wchar_t** endptr) CHAR16_PORT_NOTHROW
+    CHAR16_PORT_NAME(wcstold);
+CHAR16_PORT_DEFINITION long double wcstold(const wchar_t* nptr, wchar_t** endptr) CHAR16_PORT_NOTHROW {
+    return char16_wcstod(CHAR16_PORT_CUNITS(nptr), CHAR16_PORT_UNITS_OUT(endptr));
 }
 
 /* ---- Tokens, spans, blocks ------------------------------------------------------ */

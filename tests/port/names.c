@@ -22,6 +22,9 @@ long UseEveryName(FILE* f, wchar_t* buffer, size_t n, const wchar_t* text, char*
     sum += swprintf(buffer, n, L"%d", 1);
     sum += vswprintf(buffer, n, text, args);
     sum += fwprintf(f, L"%d", 2);
+    sum += vfwprintf(f, text, args);
+    sum += wprintf(L"%d", 3);
+    sum += vwprintf(text, args);
 #ifndef CHAR16_TEST_AFTER
     sum += swscanf(text, L"%d", &i);
     sum += vswscanf(text, text, args);
@@ -29,6 +32,10 @@ long UseEveryName(FILE* f, wchar_t* buffer, size_t n, const wchar_t* text, char*
     sum += (long)wcstod(text, NULL);
     sum += wcstol(text, NULL, 10);
     sum += (long)wcstoul(text, NULL, 16);
+    sum += (long)wcstoll(text, NULL, 10);
+    sum += (long)wcstoull(text, NULL, 10);
+    sum += (long)wcstof(text, NULL);
+    sum += (long)wcstold(text, NULL);
     sum += wcstok(buffer, L",", &saved) != NULL;
     sum += (long)wcsspn(text, L"ab");
     sum += (long)wcscspn(text, L"ab");

@@ -33,11 +33,29 @@ static void Widen(const wchar_t* s, uint32_t* out) {
 }
 
 static void Integers(void) {
-    static const wchar_t* const texts[] = {
-        L"0", L"  42", L"-17x", L"+9", L"\t\n 12 3", L"z", L"", L"  -", L"-0", L"0777", L"0x1f",
-        L"9223372036854775807", L"9223372036854775808", L"-9223372036854775808", L"-9223372036854775809",
-        L"18446744073709551615", L"18446744073709551616", L"-18446744073709551615", L"-1",
-        L"0x7fffffffffffffff", L"0XFFFFFFFFFFFFFFFF1", L"zzzzzzzzzzzzzz", L"1010"};
+    static const wchar_t* const texts[] = {L"0",
+                                           L"  42",
+                                           L"-17x",
+                                           L"+9",
+                                           L"\t\n 12 3",
+                                           L"z",
+                                           L"",
+                                           L"  -",
+                                           L"-0",
+                                           L"0777",
+                                           L"0x1f",
+                                           L"9223372036854775807",
+                                           L"9223372036854775808",
+                                           L"-9223372036854775808",
+                                           L"-9223372036854775809",
+                                           L"18446744073709551615",
+                                           L"18446744073709551616",
+                                           L"-18446744073709551615",
+                                           L"-1",
+                                           L"0x7fffffffffffffff",
+                                           L"0XFFFFFFFFFFFFFFFF1",
+                                           L"zzzzzzzzzzzzzz",
+                                           L"1010"};
     static const int bases[] = {0, 2, 8, 10, 16, 36};
     size_t t, b;
     for (t = 0; t < sizeof texts / sizeof *texts; ++t) {
@@ -55,25 +73,36 @@ static void Integers(void) {
             CHECK(v == oracle_wcstol(wide, &oracle_end, bases[b], &oracle_error), row);
             CHECK((size_t)(end - texts[t]) == oracle_end, row);
             CHECK(errno == oracle_error, row);
+            CHECK(wcstoll(texts[t], NULL, bases[b]) == v, row); /* long long is long here */
             errno = 0;
             u = wcstoul(texts[t], &end, bases[b]);
             CHECK(u == oracle_wcstoul(wide, &oracle_end, bases[b], &oracle_error), row);
             CHECK((size_t)(end - texts[t]) == oracle_end, row);
             CHECK(errno == oracle_error, row);
+            CHECK(wcstoull(texts[t], NULL, bases[b]) == u, row);
         }
     }
+    /* float: ERANGE when a finite double overflows or underflows to zero. */
+    errno = 0;
+    CHECK(wcstof(L"0.5", NULL) == 0.5f && errno == 0, 0);
+    CHECK(wcstof(L"-1e39", NULL) < -3.4e38f && errno == ERANGE, 0);
+    errno = 0;
+    CHECK(wcstof(L"1e-50", NULL) == 0 && errno == ERANGE, 0);
+    CHECK(wcstold(L"2.5", NULL) == 2.5L, 0);
     /* Char16's own rules: "0x" needs a hex digit, only ASCII is space. */
     {
         const wchar_t* text = L"0xg";
         wchar_t* end;
         CHECK(wcstol(text, &end, 16) == 0 && end == text, 0);
-        text = L"\u3000" L"5";
+        text =
+            L"\u3000"
+            L"5";
         CHECK(wcstol(text, &end, 10) == 0 && end == text, 0);
     }
 }
 
-static const wchar_t* const kTexts[] = {L"", L"abc", L"\u00e9t\u00e9", L"\u4e2d\u6587", L"a\U0001F600b",
-                                        L"x\xD800y"};
+static const wchar_t* const kTexts[] = {
+    L"", L"abc", L"\u00e9t\u00e9", L"\u4e2d\u6587", L"a\U0001F600b", L"x\xD800y"};
 
 static void ToMultibyte(void) {
     size_t t, size;
@@ -99,8 +128,8 @@ static void ToMultibyte(void) {
 
 static void FromMultibyte(void) {
     /* UTF-8 of the texts above without a lone surrogate, and invalid input. */
-    static const char* const texts[] = {"", "abc", "\xc3\xa9t\xc3\xa9", "\xe4\xb8\xad\xe6\x96\x87", "a\xc3(",
-                                        "\xed\xa0\x80", "\xc0\x80"};
+    static const char* const texts[] = {
+        "", "abc", "\xc3\xa9t\xc3\xa9", "\xe4\xb8\xad\xe6\x96\x87", "a\xc3(", "\xed\xa0\x80", "\xc0\x80"};
     size_t t, count;
     for (t = 0; t < sizeof texts / sizeof *texts; ++t) {
         int oracle_error;
@@ -120,15 +149,30 @@ static void FromMultibyte(void) {
     /* A supplementary character takes two units and is never cut in half. */
     {
         wchar_t units[5] = {9, 9, 9, 9, 9};
-        CHECK(mbstowcs(units, "a\xf0\x9f\x98\x80" "b", 2) == 1 && units[0] == 'a' && units[1] == 0, 0);
-        CHECK(mbstowcs(units, "a\xf0\x9f\x98\x80" "b", 4) == 4 && units[1] == 0xD83D && units[3] == 'b', 0);
+        CHECK(mbstowcs(units,
+                       "a\xf0\x9f\x98\x80"
+                       "b",
+                       2) == 1 &&
+                  units[0] == 'a' && units[1] == 0,
+              0);
+        CHECK(mbstowcs(units,
+                       "a\xf0\x9f\x98\x80"
+                       "b",
+                       4) == 4 &&
+                  units[1] == 0xD83D && units[3] == 'b',
+              0);
         CHECK(units[4] == 9, 0);
-        CHECK(mbstowcs(NULL, "a\xf0\x9f\x98\x80" "b", 0) == 4, 0);
+        CHECK(mbstowcs(NULL,
+                       "a\xf0\x9f\x98\x80"
+                       "b",
+                       0) == 4,
+              0);
     }
 }
 
 static void Characters(void) {
-    static const char* const sequences[] = {"A", "\xc3\xa9", "\xe4\xb8\xad", "\xc3", "\x80", "\xed\xa0\x80", ""};
+    static const char* const sequences[] = {"A", "\xc3\xa9", "\xe4\xb8\xad", "\xc3", "\x80", "\xed\xa0\x80",
+                                            ""};
     static const wchar_t units[] = {'A', 0xE9, 0x4E2D, 0, 0xD800, 0xDFFF, 0xFFFF};
     size_t s, n, u;
     for (s = 0; s < sizeof sequences / sizeof *sequences; ++s)
@@ -171,7 +215,8 @@ static void Formatting(void) {
     /* %s takes 16-bit text, as on platforms with a 16-bit wchar_t. */
     {
         wchar_t text[16];
-        CHECK(swprintf(text, 16, L"[%s|%c]", L"\u00e9t\u00e9", 'x') == 7 && wcscmp(text, L"[\u00e9t\u00e9|x]") == 0,
+        CHECK(swprintf(text, 16, L"[%s|%c]", L"\u00e9t\u00e9", 'x') == 7 &&
+                  wcscmp(text, L"[\u00e9t\u00e9|x]") == 0,
               0);
     }
 }
