@@ -248,8 +248,9 @@ TEST(WcsFamily, AgreesWithGlibcOnRandomText) {
         ASSERT_EQ(Wide(std::vector<char16>(joined.begin(), joined.end() - 1)), wjoined);
         ASSERT_EQ(joined.back(), 0);
         const size_t count = rng() % (length + 3);
-        std::vector<char16> padded(count);
-        std::vector<wchar_t> wpadded(count);
+        // One more unit than count, which neither may touch.
+        std::vector<char16> padded(count + 1, 0x7777);
+        std::vector<wchar_t> wpadded(count + 1, 0x7777);
         ASSERT_EQ(char16_wcsncpy(padded.data(), a, count), padded.data());
         wcsncpy(wpadded.data(), wa.c_str(), count);
         ASSERT_TRUE(std::equal(padded.begin(), padded.end(), wpadded.begin()));
