@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "internal/char16_string.h"
+#include "internal/dispatch.h"
+#include "internal/wcs_kernels.h"
 #include "internal/wmem.h"
 
 namespace {
@@ -109,47 +111,50 @@ char16* _char16_wcstok(char16* str, const char16* delimiters) { return Tokenize(
 }  // extern "C"
 
 // ---- The C string family ---------------------------------------------------------
-// C semantics over 16-bit units compared as unsigned values. The copies
-// measure their source first and then move it as one block.
+// C semantics over 16-bit units compared as unsigned values. The scans run on
+// the widest vectors the CPU has (internal/wcs_kernels.h); the copies measure
+// their source first and then move it as one block.
 
 namespace char16_internal {
+namespace {
 
-size_t WcsLen(const char16* s) {
-    const char16* p = s;
-    while (*p != 0) ++p;
-    return static_cast<size_t>(p - s);
+const char16* StringEndSse2(const char16* s) { return StringEndOf<V128>(s); }
+const char16* FindInStringSse2(const char16* s, char16 unit) { return FindInStringOf<V128>(s, unit); }
+const char16* FindLastInStringSse2(const char16* s, char16 unit) { return FindLastInStringOf<V128>(s, unit); }
+size_t LengthWithinSse2(const char16* s, size_t max) { return LengthWithinOf<V128>(s, max); }
+int CompareStringsSse2(const char16* a, const char16* b, size_t count) {
+    return count == kUnbounded ? CompareStringsOf<V128, false>(a, b, count)
+                               : CompareStringsOf<V128, true>(a, b, count);
+}
+const char16* FindPairSse2(const char16* from, const char16* last, char16 first, char16 final, size_t gap) {
+    return FindPairOf<V128>(from, last, first, final, gap);
 }
 
-size_t WcsNLen(const char16* s, size_t max) {
-    size_t n = 0;
-    while (n < max && s[n] != 0) ++n;
-    return n;
-}
+constexpr Dispatched<StringEndFn> kStringEnd = {{StringEndSse2, avx2::StringEnd}};
+constexpr Dispatched<FindInStringFn> kFindInString = {{FindInStringSse2, avx2::FindInString}};
+constexpr Dispatched<FindLastInStringFn> kFindLastInString = {{FindLastInStringSse2, avx2::FindLastInString}};
+constexpr Dispatched<LengthWithinFn> kLengthWithin = {{LengthWithinSse2, avx2::LengthWithin}};
+constexpr Dispatched<CompareStringsFn> kCompareStrings = {{CompareStringsSse2, avx2::CompareStrings}};
+constexpr Dispatched<FindPairFn> kFindPair = {{FindPairSse2, avx2::FindPair}};
+
+}  // namespace
+
+size_t WcsLen(const char16* s) { return static_cast<size_t>(kStringEnd.Get()(s) - s); }
+
+size_t WcsNLen(const char16* s, size_t max) { return kLengthWithin.Get()(s, max); }
 
 char16* WcsChr(const char16* s, char16 unit) {
-    for (;; ++s) {
-        if (*s == unit) return const_cast<char16*>(s);
-        if (*s == 0) return nullptr;
-    }
+    return const_cast<char16*>(unit == 0 ? kStringEnd.Get()(s) : kFindInString.Get()(s, unit));
 }
 
 char16* WcsRChr(const char16* s, char16 unit) {
-    const char16* last = nullptr;
-    for (;; ++s) {
-        if (*s == unit) last = s;
-        if (*s == 0) return const_cast<char16*>(last);
-    }
+    return const_cast<char16*>(unit == 0 ? kStringEnd.Get()(s) : kFindLastInString.Get()(s, unit));
 }
 
-int WcsCmp(const char16* a, const char16* b) {
-    while (*a == *b && *a != 0) ++a, ++b;
-    return static_cast<int>(*a) - static_cast<int>(*b);
-}
+int WcsCmp(const char16* a, const char16* b) { return kCompareStrings.Get()(a, b, kUnbounded); }
 
 int WcsNCmp(const char16* a, const char16* b, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        if (a[i] != b[i] || a[i] == 0) return static_cast<int>(a[i]) - static_cast<int>(b[i]);
-    return 0;
+    return count == 0 ? 0 : kCompareStrings.Get()(a, b, count);
 }
 
 }  // namespace char16_internal
@@ -245,10 +250,11 @@ size_t Mismatch(const char16* a, const char16* b, size_t count) {
 // last + 1 or before, once the budget is spent (it is then negative).
 const char16* QuickFind(const char16* from, const char16* last, const char16* needle, size_t m,
                         ptrdiff_t* budget, const char16** resume) {
-    const char16 first = needle[0], final = needle[m - 1];
+    const char16_internal::FindPairFn find_pair = char16_internal::kFindPair.Get();
     const char16* credited = from;
     for (const char16* p = from; p <= last; ++p) {
-        if (p[0] != first || p[m - 1] != final) continue;
+        p = find_pair(p, last, needle[0], needle[m - 1], m - 1);
+        if (p == nullptr) break;
         const size_t same = Mismatch(p + 1, needle + 1, m - 2);
         if (same == m - 2) return p;
         *budget += 2 * (p - credited) - static_cast<ptrdiff_t>(same + 1);

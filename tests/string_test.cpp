@@ -1,5 +1,7 @@
 // Span, search and tokenizing, and the C string family: the documented cases,
-// and random strings and sets checked against glibc's 32-bit wide functions.
+// random strings and sets checked against glibc's 32-bit wide functions, and
+// every length and alignment, under each vector variant (a VARIANTS test) and
+// against inaccessible pages.
 #include <Char16/char16.h>
 
 #include <algorithm>
@@ -9,8 +11,12 @@
 #include <random>
 #include <thread>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "isa_util.h"
 #include "test_util.h"
 
 namespace {
@@ -483,6 +489,83 @@ TEST(BoundedCopy, OverlapAndSourceBounds) {
     Destination big(8, u"");
     EXPECT_EQ(char16_wcscpy_s(big.get(), SIZE_MAX >> 1, Str16(u"ok")), 0);
     EXPECT_EQ(big.Text(), u"ok");
+}
+
+// ---- Page bounds ---------------------------------------------------------------------
+
+// One accessible page between two inaccessible ones: a string whose NUL is
+// the page's last unit, or that starts at its first, faults on any read past
+// the page or before it, in every build, whatever the width of a block read.
+class EdgePage {
+public:
+    EdgePage() : bytes_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
+        void* map = mmap(nullptr, 3 * bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) std::abort();
+        base_ = static_cast<char*>(map);
+        if (mprotect(base_, bytes_, PROT_NONE) != 0 || mprotect(base_ + 2 * bytes_, bytes_, PROT_NONE) != 0)
+            std::abort();
+    }
+    ~EdgePage() { munmap(base_, 3 * bytes_); }
+    EdgePage(const EdgePage&) = delete;
+    EdgePage& operator=(const EdgePage&) = delete;
+
+    char16* first() const { return reinterpret_cast<char16*>(base_ + bytes_); }
+    char16* end() const { return first() + bytes_ / sizeof(char16); }
+    // `length` units of `fill`, then a NUL, the NUL being the page's last unit.
+    char16* AtEnd(size_t length, char16 fill) const {
+        char16* s = end() - (length + 1);
+        std::fill(s, s + length, fill);
+        s[length] = 0;
+        return s;
+    }
+
+private:
+    size_t bytes_;
+    char* base_;
+};
+
+// Every length up to a few vectors, so every start alignment, against each
+// page edge; the comparisons with the second string at each offset from the
+// other edge.
+TEST(WcsFamily, NothingReadPastTheNulsVectorOrBeforeTheString) {
+    EdgePage high, low;
+    const char16 fill = 'x';
+    for (size_t length = 0; length <= 100; ++length) {
+        const std::string where = std::to_string(length);
+        char16* s = high.AtEnd(length, fill);
+        ASSERT_EQ(char16_wcslen(s), length) << where;
+        ASSERT_EQ(char16_wcsnlen(s, SIZE_MAX), length) << where;
+        ASSERT_EQ(char16_wcschr(s, 'y'), nullptr) << where;
+        ASSERT_EQ(char16_wcsrchr(s, fill), length == 0 ? nullptr : s + length - 1) << where;
+        const char16 absent[] = {fill, 'y', 0};
+        ASSERT_EQ(char16_wcsstr(s, absent), nullptr) << where;
+        // A block of exactly `length` units without a NUL: wcsnlen stops there.
+        char16* block = high.end() - length;
+        std::fill(block, block + length, fill);
+        ASSERT_EQ(char16_wcsnlen(block, length), length) << where;
+        s = high.AtEnd(length, fill);
+        std::vector<char16> copy(length + 1);
+        char16_wcscpy(copy.data(), s);
+        ASSERT_EQ(copy.back(), 0) << where;
+        for (size_t offset = 0; offset < 16; ++offset) {
+            char16* t = low.first() + offset;
+            std::fill(t, t + length, fill);
+            t[length] = 0;
+            ASSERT_EQ(char16_wcscmp(s, t), 0) << where << " " << offset;
+            ASSERT_EQ(char16_wcscmp(t, s), 0) << where << " " << offset;
+            ASSERT_EQ(char16_wcsncmp(s, t, SIZE_MAX - 1), 0) << where << " " << offset;
+            if (length == 0) continue;
+            t[length - 1] = 0;  // a shorter second string
+            ASSERT_EQ(char16_wcscmp(s, t), fill) << where << " " << offset;
+            ASSERT_EQ(char16_wcscmp(t, s), -fill) << where << " " << offset;
+        }
+        // Strings that start on the page's first unit.
+        char16* u = low.first();
+        std::fill(u, u + length, fill);
+        u[length] = 0;
+        ASSERT_EQ(char16_wcslen(u), length) << where;
+        ASSERT_EQ(char16_wcsrchr(u, fill), length == 0 ? nullptr : u + length - 1) << where;
+    }
 }
 
 }  // namespace
