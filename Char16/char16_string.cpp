@@ -118,7 +118,7 @@ char16* _char16_wcstok(char16* str, const char16* delimiters) { return Tokenize(
 namespace char16_internal {
 namespace {
 
-const char16* StringEndSse2(const char16* s) { return StringEndOf<V128>(s); }
+size_t StringLengthSse2(const char16* s) { return StringLengthOf<V128>(s); }
 const char16* FindInStringSse2(const char16* s, char16 unit) { return FindInStringOf<V128>(s, unit); }
 const char16* FindLastInStringSse2(const char16* s, char16 unit) { return FindLastInStringOf<V128>(s, unit); }
 size_t LengthWithinSse2(const char16* s, size_t max) { return LengthWithinOf<V128>(s, max); }
@@ -130,7 +130,7 @@ const char16* FindPairSse2(const char16* from, const char16* last, char16 first,
     return FindPairOf<V128>(from, last, first, final, gap);
 }
 
-constexpr Dispatched<StringEndFn> kStringEnd = {{StringEndSse2, avx2::StringEnd}};
+constexpr Dispatched<StringLengthFn> kStringLength = {{StringLengthSse2, avx2::StringLength}};
 constexpr Dispatched<FindInStringFn> kFindInString = {{FindInStringSse2, avx2::FindInString}};
 constexpr Dispatched<FindLastInStringFn> kFindLastInString = {{FindLastInStringSse2, avx2::FindLastInString}};
 constexpr Dispatched<LengthWithinFn> kLengthWithin = {{LengthWithinSse2, avx2::LengthWithin}};
@@ -139,16 +139,16 @@ constexpr Dispatched<FindPairFn> kFindPair = {{FindPairSse2, avx2::FindPair}};
 
 }  // namespace
 
-size_t WcsLen(const char16* s) { return static_cast<size_t>(kStringEnd.Get()(s) - s); }
+size_t WcsLen(const char16* s) { return kStringLength.Get()(s); }
 
 size_t WcsNLen(const char16* s, size_t max) { return kLengthWithin.Get()(s, max); }
 
 char16* WcsChr(const char16* s, char16 unit) {
-    return const_cast<char16*>(unit == 0 ? kStringEnd.Get()(s) : kFindInString.Get()(s, unit));
+    return const_cast<char16*>(unit == 0 ? s + WcsLen(s) : kFindInString.Get()(s, unit));
 }
 
 char16* WcsRChr(const char16* s, char16 unit) {
-    return const_cast<char16*>(unit == 0 ? kStringEnd.Get()(s) : kFindLastInString.Get()(s, unit));
+    return const_cast<char16*>(unit == 0 ? s + WcsLen(s) : kFindLastInString.Get()(s, unit));
 }
 
 int WcsCmp(const char16* a, const char16* b) { return kCompareStrings.Get()(a, b, kUnbounded); }

@@ -6,7 +6,7 @@
 namespace char16_internal {
 namespace avx2 {
 
-const char16* StringEnd(const char16* s) { return StringEndOf<V256>(s); }
+size_t StringLength(const char16* s) { return StringLengthOf<V256>(s); }
 
 const char16* FindInString(const char16* s, char16 unit) { return FindInStringOf<V256>(s, unit); }
 

@@ -21,7 +21,7 @@
 namespace char16_internal {
 
 // The variants the dispatch tables name.
-using StringEndFn = const char16* (*)(const char16* s);                      // s's NUL
+using StringLengthFn = size_t (*)(const char16* s);
 using FindInStringFn = const char16* (*)(const char16* s, char16 unit);      // first `unit` (not 0), or null
 using FindLastInStringFn = const char16* (*)(const char16* s, char16 unit);  // last `unit` (not 0), or null
 using LengthWithinFn = size_t (*)(const char16* s, size_t max);
@@ -32,7 +32,7 @@ using FindPairFn = const char16* (*)(const char16* from, const char16* last, cha
                                      size_t gap);
 
 namespace avx2 {
-const char16* StringEnd(const char16* s);
+size_t StringLength(const char16* s);
 const char16* FindInString(const char16* s, char16 unit);
 const char16* FindLastInString(const char16* s, char16 unit);
 size_t LengthWithin(const char16* s, size_t max);
@@ -76,6 +76,17 @@ inline bool NoneSet(__m128i v) { return _mm_movemask_epi8(v) == 0; }
 inline bool NoneSet(__m256i v) { return _mm256_testz_si256(v, v) != 0; }
 #endif
 
+// Flags the units that are zero in x or in y: AVX2 has an unsigned minimum.
+inline __m128i ZeroInEither(__m128i x, __m128i y) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_or_si128(_mm_cmpeq_epi16(x, zero), _mm_cmpeq_epi16(y, zero));
+}
+#if defined(__AVX2__)
+inline __m256i ZeroInEither(__m256i x, __m256i y) {
+    return _mm256_cmpeq_epi16(_mm256_min_epu16(x, y), _mm256_setzero_si256());
+}
+#endif
+
 // The first unit from s at which `stops(p)`, the compare result for the
 // aligned vector at p, flags a unit (it must flag the NUL). One vector a
 // step: each is read only after the one before it has shown no NUL.
@@ -91,13 +102,16 @@ inline const char16* Scan(const char16* s, const Stops& stops) {
     }
 }
 
+// The length, not the NUL's address: the door then jumps straight here.
 template <class V>
-const char16* StringEndOf(const char16* s) {
+size_t StringLengthOf(const char16* s) {
+    const char16* end = s;
     if (IsOdd(s)) {
-        while (*s != 0) ++s;
-        return s;
+        while (*end != 0) ++end;
+    } else {
+        end = Scan<V>(s, [](const char16* p) { return V::Equal(LoadHoldingNul<V>(p), V::Zero()); });
     }
-    return Scan<V>(s, [](const char16* p) { return V::Equal(LoadHoldingNul<V>(p), V::Zero()); });
+    return static_cast<size_t>(end - s);
 }
 
 template <class V>
@@ -203,9 +217,17 @@ int CompareStringsOf(const char16* a, const char16* b, size_t count) {
     }
     const unsigned offset = OffsetInVector<V>(b);
     if (offset == 0) {
-        for (; !kBounded || count >= kW; count -= kW, a += kW, b += kW) {
+        // Two vectors a step, each still read only after the one before.
+        for (; !kBounded || count >= 2 * kW; count -= 2 * kW, a += 2 * kW, b += 2 * kW) {
+            typename V::Reg stops = StopsIn<V>(LoadHoldingNul<V>(a), LoadHoldingNul<V>(b));
+            if (!NoneSet(stops)) return DifferenceAt<V>(a, b, stops);
+            stops = StopsIn<V>(LoadHoldingNul<V>(a + kW), LoadHoldingNul<V>(b + kW));
+            if (!NoneSet(stops)) return DifferenceAt<V>(a + kW, b + kW, stops);
+        }
+        if (count >= kW) {
             const typename V::Reg stops = StopsIn<V>(LoadHoldingNul<V>(a), LoadHoldingNul<V>(b));
             if (!NoneSet(stops)) return DifferenceAt<V>(a, b, stops);
+            count -= kW, a += kW, b += kW;
         }
     } else if ((offset & 1) == 0) {
         // The unaligned vector at b runs into the aligned one after b's:
@@ -214,12 +236,26 @@ int CompareStringsOf(const char16* a, const char16* b, size_t count) {
         // load runs into, and one test tells both apart from the common case.
         const char16* next = VectorHolding<V>(b) + kW;
         if ((Nuls<V>(next - kW) >> offset) == 0) {
-            for (; !kBounded || count >= kW; count -= kW, a += kW, b += kW, next += kW) {
-                const typename V::Reg stops = StopsIn<V>(LoadHoldingNul<V>(a), LoadUnalignedHoldingNul<V>(b));
-                if (NoneSet(V::Or(stops, V::Equal(LoadHoldingNul<V>(next), V::Zero())))) continue;
+            // Whether the step at a + i is clear: no difference, no NUL in
+            // a, and none in the vector the step after it runs into.
+            const auto clear = [a, b, next](size_t i) {
+                const typename V::Reg kept =
+                    Kept<V>(LoadHoldingNul<V>(a + i), LoadUnalignedHoldingNul<V>(b + i));
+                return NoneSet(ZeroInEither(kept, LoadHoldingNul<V>(next + i)));
+            };
+            size_t i = 0;
+            if (kBounded) {
+                while (count - i >= kW && clear(i)) i += kW;
+            } else {
+                while (clear(i) && clear(i + kW)) i += 2 * kW;
+                if (clear(i)) i += kW;  // the second one stopped
+            }
+            a += i, b += i, count -= i;
+            if (count >= kW) {
+                const typename V::Reg stops =
+                    V::Equal(Kept<V>(LoadHoldingNul<V>(a), LoadUnalignedHoldingNul<V>(b)), V::Zero());
                 if (!NoneSet(stops)) return DifferenceAt<V>(a, b, stops);
                 count -= kW, a += kW, b += kW;  // b ends within the next kW units
-                break;
             }
         }
     }
