@@ -6,10 +6,8 @@
 
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/mman.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "isa_util.h"
 #include "test_util.h"
 
 // glibc keeps the parsed LOCPATH of every newlocale and setlocale that reads
@@ -595,34 +594,6 @@ TEST(Doors, LeaveErrnoAlone) {
 }
 
 // ---- Source bounds -----------------------------------------------------------------
-
-// One accessible page between two inaccessible ones: a text placed at its end
-// (the NUL the page's last unit) or at its start faults on any read past the
-// NUL or before the first unit, in every build and not only under ASan, and
-// whatever the alignment of a block read.
-class GuardedPage {
-public:
-    GuardedPage() : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
-        void* map = mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        EXPECT_NE(map, MAP_FAILED);
-        base_ = static_cast<char*>(map);
-        EXPECT_EQ(mprotect(base_, page_, PROT_NONE), 0);
-        EXPECT_EQ(mprotect(base_ + 2 * page_, page_, PROT_NONE), 0);
-    }
-    ~GuardedPage() { munmap(base_, 3 * page_); }
-
-    char16* Place(const std::u16string& text, bool at_end) {
-        char16* units = reinterpret_cast<char16*>(base_ + page_);
-        if (at_end) units += page_ / sizeof(char16) - (text.size() + 1);
-        std::copy(text.begin(), text.end(), units);
-        units[text.size()] = 0;
-        return units;
-    }
-
-private:
-    size_t page_;
-    char* base_;
-};
 
 // Every length up to a few blocks, ending on each kind of character (and on
 // a lone high surrogate, whose check looks at the NUL after it).

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "isa_util.h"
 #include "test_util.h"
 
 namespace {
