@@ -35,7 +35,7 @@ namespace {
 // At(unit) for one unit, In(vector) as a mask with two bits per unit for 16
 // and V::kBytes bytes. A scan always ends at the NUL.
 template <class V, class Narrow, class Wide>
-CHAR16_READS_PAST_NUL const char16* ScanString(const char16* s, const Narrow& narrow, const Wide& wide) {
+const char16* ScanString(const char16* s, const Narrow& narrow, const Wide& wide) {
     // A string that is not even on a unit boundary is read unit by unit.
     while (!IsAligned(s, V128::kBytes)) {
         if (narrow.At(*s)) return s;
@@ -43,11 +43,11 @@ CHAR16_READS_PAST_NUL const char16* ScanString(const char16* s, const Narrow& na
     }
     uint32_t m;
     if (V::kBytes > V128::kBytes && !IsAligned(s, V::kBytes)) {  // 16 bytes to a 32-byte boundary
-        if ((m = narrow.In(V128::LoadAligned(s))) != 0) return s + Ctz(m) / 2;
+        if ((m = narrow.In(LoadHoldingNul<V128>(s))) != 0) return s + Ctz(m) / 2;
         s += V128::kUnits;
     }
     for (;; s += V::kUnits)
-        if ((m = wide.In(V::LoadAligned(s))) != 0) return s + Ctz(m) / 2;
+        if ((m = wide.In(LoadHoldingNul<V>(s))) != 0) return s + Ctz(m) / 2;
 }
 
 // Where a span ends: at the first member (kMember) or non-member of K set

@@ -31,6 +31,10 @@
 
 #define CHAR16_VECTOR_OP static inline __attribute__((always_inline))
 
+// (In the sanitizer build, only the loads themselves go unchecked: they sit
+// in functions of their own, which the compiler keeps apart from checked
+// callers.)
+
 namespace char16_internal {
 namespace {
 
@@ -58,6 +62,13 @@ struct V128 {
     // Two bits per unit, from the unit's two bytes.
     CHAR16_VECTOR_OP uint32_t Mask(Reg v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
 };
+
+// The aligned vector at p: units of a string up to its NUL, and possibly
+// units past it.
+template <class V>
+CHAR16_READS_PAST_NUL inline typename V::Reg LoadHoldingNul(const void* p) {
+    return V::LoadAligned(p);
+}
 
 #if defined(__AVX2__)
 struct V256 {
