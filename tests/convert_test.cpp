@@ -157,6 +157,8 @@ WcsResult Wcstombs(const std::u16string& s, size_t size) {
 
 constexpr size_t kFailed = static_cast<size_t>(-1);
 
+std::u16string MixedText(std::mt19937& rng, size_t characters);
+
 // The library's answer for `u16` through every 16-bit-to-8/32 door must be
 // ICU's; and ICU's UTF-8 must come back as the same units.
 void ExpectRoundTrip(const std::u16string& u16) {
@@ -224,6 +226,54 @@ TEST(RoundTrip, RandomMixedText) {
             }
         }
         ExpectRoundTrip(s);
+    }
+}
+
+// Every length of a text of all kinds of characters, starting at every unit
+// of a 32-byte block (and every byte of one for UTF-8): the vector blocks and
+// the steps between them meet every character at every offset, and the NUL
+// or a lone high half (a pair cut) at every place. Capacities are ample.
+TEST(RoundTrip, EveryLengthAtEveryAlignment) {
+    std::mt19937 rng(31);
+    const std::u16string text = MixedText(rng, 140);
+    std::vector<char16> units(text.size() + 32);
+    char16* const block = reinterpret_cast<char16*>((reinterpret_cast<uintptr_t>(units.data()) + 31) & ~uintptr_t{31});
+    std::vector<char> bytes(4 * text.size() + 64), raw(4 * text.size() + 64);
+    char* const block8 = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw.data()) + 31) & ~uintptr_t{31});
+    for (size_t length = 0; length <= text.size() - 16; ++length) {
+        const std::u16string cut = text.substr(0, length);
+        size_t valid = 0;  // units before the first lone surrogate
+        while (valid < cut.size()) {
+            const char16_t u = cut[valid];
+            if (u < 0xD800 || u > 0xDFFF) {
+                ++valid;
+            } else if (u <= 0xDBFF && valid + 1 < cut.size() && cut[valid + 1] >= 0xDC00 && cut[valid + 1] <= 0xDFFF) {
+                valid += 2;
+            } else {
+                break;
+            }
+        }
+        const std::u16string beginning = cut.substr(0, valid);
+        const std::string u8 = IcuToUtf8(beginning);
+        const std::u32string u32 = IcuToUtf32(beginning);
+        for (size_t offset = 0; offset < 16; ++offset) {
+            char16* src = block + offset;
+            std::copy(cut.begin(), cut.end(), src);
+            src[cut.size()] = 0;
+            char16_converttochar8(src, bytes.data(), bytes.size() - 1);
+            ASSERT_EQ(std::string(bytes.data()), u8) << length << " " << offset;
+            std::vector<uint32_t> wide(cut.size() + 1, 0x55555555u);
+            char16_converttochar32(src, wide.data(), cut.size());
+            ASSERT_EQ(std::u32string(wide.begin(), wide.begin() + u32.size()), u32) << length << " " << offset;
+            ASSERT_EQ(wide[u32.size()], 0u);
+        }
+        for (size_t offset = 0; offset < 32; ++offset) {
+            char* src8 = block8 + offset;
+            std::memcpy(src8, u8.c_str(), u8.size() + 1);
+            std::vector<char16> back(beginning.size() + 1, 0x5555);
+            char16_convertfromchar8(back.data(), src8, beginning.size());
+            ASSERT_EQ(U16(back.data()), beginning) << length << " " << offset;
+        }
     }
 }
 
