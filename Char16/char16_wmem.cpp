@@ -1,8 +1,8 @@
-// Counted block functions. Blocks of up to 16 units are handled here with
-// two loads (or stores) that overlap, of 4, 8 or 16 bytes, so a short block
-// costs no loop and no dispatch; longer ones go to the widest vector loop the
-// CPU runs (internal/wmem_kernels.h). Nothing is read or written outside
-// [block, block + count).
+// Counted block functions. Blocks of up to 16 units are handled here: unit
+// by unit up to 3, above that with two loads (or stores) of 8 or 16 bytes
+// that overlap, so a short block costs no loop and no dispatch. Longer ones
+// go to the widest vector loop the CPU runs (internal/wmem_kernels.h).
+// Nothing is read or written outside [block, block + count).
 #include <Char16/char16.h>
 
 #include <emmintrin.h>
@@ -30,12 +30,7 @@ constexpr Dispatched<FindUnitFn> kFindUnit = {{FindUnitSse2, avx2::FindUnit}};
 constexpr Dispatched<CompareUnitsFn> kCompareUnits = {{CompareUnitsSse2, avx2::CompareUnits}};
 constexpr Dispatched<FillUnitsFn> kFillUnits = {{FillUnitsSse2, avx2::FillUnits}};
 
-// Loads of 4 and 8 bytes into the low end of a vector.
-inline __m128i Load4(const char16* p) {
-    int32_t w;
-    std::memcpy(&w, p, sizeof w);
-    return _mm_cvtsi32_si128(w);
-}
+// A load of 8 bytes into the low end of a vector.
 inline __m128i Load8(const char16* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
 // Matches of `needle` in the `bits`/2 units loaded in v, two bits per unit.
@@ -43,23 +38,21 @@ inline uint32_t Matches(__m128i v, __m128i needle, uint32_t bits) {
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, needle))) & ((1u << bits) - 1);
 }
 
-// count <= kShortBlock: the first and the last stretch of the block, which
-// overlap; the first match in either is the first in the block.
+// Blocks of up to kTinyBlock units are compared one by one, which costs less
+// than a vector.
+constexpr size_t kTinyBlock = 3;
+
+// kTinyBlock < count <= kShortBlock: the first and the last stretch of the
+// block, which overlap; the first match in either is the first in the block.
 const char16* FindUnitShort(const char16* block, char16 unit, size_t count) {
     const __m128i needle = _mm_set1_epi16(static_cast<short>(unit));
     uint32_t m;
-    if (count >= 8) {
+    if (count >= 8)
         m = Matches(V128::Load(block), needle, 16) | Matches(V128::Load(block + count - 8), needle, 16)
                                                          << 2 * (count - 8);
-    } else if (count >= 4) {
+    else
         m = Matches(Load8(block), needle, 8) | Matches(Load8(block + count - 4), needle, 8)
                                                    << 2 * (count - 4);
-    } else if (count >= 2) {
-        m = Matches(Load4(block), needle, 4) | Matches(Load4(block + count - 2), needle, 4)
-                                                   << 2 * (count - 2);
-    } else {
-        return count == 1 && block[0] == unit ? block : nullptr;
-    }
     return m != 0 ? block + Ctz(m) / 2 : nullptr;
 }
 
@@ -67,17 +60,16 @@ inline int Difference(const char16* a, const char16* b, size_t i) {
     return static_cast<int>(a[i]) - static_cast<int>(b[i]);
 }
 
-// The first differing unit among those of the words x and y of 4 or 2
-// units, or -1.
-template <typename Word>
+// The first differing unit among the 4 at a and b, or -1.
 inline int FirstDifferent(const char16* a, const char16* b) {
-    Word x, y;
+    uint64_t x, y;
     std::memcpy(&x, a, sizeof x);
     std::memcpy(&y, b, sizeof y);
     if (x == y) return -1;
-    return static_cast<int>(static_cast<unsigned>(__builtin_ctzll(static_cast<uint64_t>(x ^ y))) / 16);
+    return static_cast<int>(static_cast<unsigned>(__builtin_ctzll(x ^ y)) / 16);
 }
 
+// kTinyBlock < count <= kShortBlock, as FindUnitShort.
 int CompareUnitsShort(const char16* a, const char16* b, size_t count) {
     if (count >= 8) {
         uint32_t same = V128::Mask(V128::Equal(V128::Load(a), V128::Load(b)));
@@ -86,18 +78,11 @@ int CompareUnitsShort(const char16* a, const char16* b, size_t count) {
         same = V128::Mask(V128::Equal(V128::Load(a + tail), V128::Load(b + tail)));
         return same != V128::kAll ? Difference(a, b, tail + Ctz(~same) / 2) : 0;
     }
-    int at;
-    if (count >= 4) {
-        if ((at = FirstDifferent<uint64_t>(a, b)) >= 0) return Difference(a, b, static_cast<size_t>(at));
-        const size_t tail = count - 4;
-        at = FirstDifferent<uint64_t>(a + tail, b + tail);
-        return at >= 0 ? Difference(a, b, tail + static_cast<size_t>(at)) : 0;
-    }
-    if (count >= 2) {
-        if ((at = FirstDifferent<uint32_t>(a, b)) >= 0) return Difference(a, b, static_cast<size_t>(at));
-        return Difference(a, b, count - 1);
-    }
-    return count == 1 ? Difference(a, b, 0) : 0;
+    int at = FirstDifferent(a, b);
+    if (at >= 0) return Difference(a, b, static_cast<size_t>(at));
+    const size_t tail = count - 4;
+    at = FirstDifferent(a + tail, b + tail);
+    return at >= 0 ? Difference(a, b, tail + static_cast<size_t>(at)) : 0;
 }
 
 void FillUnitsShort(char16* dest, char16 unit, size_t count) {
@@ -140,12 +125,22 @@ char16* WMemSet(char16* dest, char16 unit, size_t count) {
 }
 
 char16* WMemChr(const char16* block, char16 unit, size_t count) {
+    if (count <= kTinyBlock) {
+        for (size_t i = 0; i < count; ++i)
+            if (block[i] == unit) return const_cast<char16*>(block + i);
+        return nullptr;
+    }
     const char16* found =
         count <= kShortBlock ? FindUnitShort(block, unit, count) : kFindUnit.Get()(block, unit, count);
     return const_cast<char16*>(found);
 }
 
 int WMemCmp(const char16* a, const char16* b, size_t count) {
+    if (count <= kTinyBlock) {
+        for (size_t i = 0; i < count; ++i)
+            if (a[i] != b[i]) return static_cast<int>(a[i]) - static_cast<int>(b[i]);
+        return 0;
+    }
     return count <= kShortBlock ? CompareUnitsShort(a, b, count) : kCompareUnits.Get()(a, b, count);
 }
 

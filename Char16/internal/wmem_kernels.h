@@ -3,8 +3,9 @@
 // SSE2 ones in char16_wmem.cpp, the AVX2 ones in char16_wmem_avx2.cpp). Each
 // handles at least one vector's worth of units. Up to 4 vectors: the first
 // half from the start and the second half ending exactly at the end, which
-// may overlap. Longer: the first 4 vectors, 4 aligned vectors per step, and
-// the 4 that end at the end. No load or store leaves [block, block + count).
+// may overlap. Longer: the first 4 vectors, 8 (then 4) aligned vectors per
+// step, and the 4 that end at the end. No load or store leaves
+// [block, block + count).
 #ifndef CHAR16_INTERNAL_WMEM_KERNELS_H
 #define CHAR16_INTERNAL_WMEM_KERNELS_H
 
@@ -66,7 +67,12 @@ const char16* FindUnitLoop(const char16* block, char16 unit, size_t count) {
         return FindIn<V, 2>(end - 2 * kW, needle);
     }
     if ((found = FindIn<V, 4>(block, needle)) != nullptr) return found;
-    for (const char16 *p = LoopStart<V>(block), *const last = end - 4 * kW; p < last; p += 4 * kW)
+    const char16* p = LoopStart<V>(block);
+    if (count >= 12 * kW) {
+        for (const char16* const last = end - 8 * kW; p < last; p += 8 * kW)
+            if ((found = FindIn<V, 8>(p, needle)) != nullptr) return found;
+    }
+    for (const char16* const last = end - 4 * kW; p < last; p += 4 * kW)
         if ((found = FindIn<V, 4>(p, needle)) != nullptr) return found;
     return FindIn<V, 4>(end - 4 * kW, needle);
 }
@@ -99,8 +105,14 @@ int CompareUnitsLoop(const char16* a, const char16* b, size_t count) {
         if ((at = DifferenceIn<V, 2>(a, b, 0)) < 0) at = DifferenceIn<V, 2>(a, b, count - 2 * kW);
     } else if ((at = DifferenceIn<V, 4>(a, b, 0)) < 0) {
         // Aligned on a, the source that is read first.
+        size_t i = static_cast<size_t>(LoopStart<V>(a) - a);
+        if (count >= 12 * kW) {
+            for (const size_t last = count - 8 * kW; i < last; i += 8 * kW)
+                if ((at = DifferenceIn<V, 8>(a, b, i)) >= 0)
+                    return static_cast<int>(a[at]) - static_cast<int>(b[at]);
+        }
         const size_t last = count - 4 * kW;
-        for (size_t i = static_cast<size_t>(LoopStart<V>(a) - a); i < last; i += 4 * kW)
+        for (; i < last; i += 4 * kW)
             if ((at = DifferenceIn<V, 4>(a, b, i)) >= 0)
                 return static_cast<int>(a[at]) - static_cast<int>(b[at]);
         at = DifferenceIn<V, 4>(a, b, last);
