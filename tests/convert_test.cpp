@@ -235,7 +235,7 @@ TEST(RoundTrip, RandomMixedText) {
 // or a lone high half (a pair cut) at every place. Capacities are ample.
 TEST(RoundTrip, EveryLengthAtEveryAlignment) {
     std::mt19937 rng(31);
-    const std::u16string text = MixedText(rng, 140);
+    const std::u16string text = MixedText(rng, 250);
     std::vector<char16> units(text.size() + 32);
     char16* const block = reinterpret_cast<char16*>((reinterpret_cast<uintptr_t>(units.data()) + 31) & ~uintptr_t{31});
     std::vector<char> bytes(4 * text.size() + 64), raw(4 * text.size() + 64);
