@@ -237,9 +237,11 @@ TEST(RoundTrip, EveryLengthAtEveryAlignment) {
     std::mt19937 rng(31);
     const std::u16string text = MixedText(rng, 250);
     std::vector<char16> units(text.size() + 32);
-    char16* const block = reinterpret_cast<char16*>((reinterpret_cast<uintptr_t>(units.data()) + 31) & ~uintptr_t{31});
+    char16* const block =
+        reinterpret_cast<char16*>((reinterpret_cast<uintptr_t>(units.data()) + 31) & ~uintptr_t{31});
     std::vector<char> bytes(4 * text.size() + 64), raw(4 * text.size() + 64);
-    char* const block8 = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw.data()) + 31) & ~uintptr_t{31});
+    char* const block8 =
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw.data()) + 31) & ~uintptr_t{31});
     for (size_t length = 0; length <= text.size() - 16; ++length) {
         const std::u16string cut = text.substr(0, length);
         size_t valid = 0;  // units before the first lone surrogate
@@ -247,7 +249,8 @@ TEST(RoundTrip, EveryLengthAtEveryAlignment) {
             const char16_t u = cut[valid];
             if (u < 0xD800 || u > 0xDFFF) {
                 ++valid;
-            } else if (u <= 0xDBFF && valid + 1 < cut.size() && cut[valid + 1] >= 0xDC00 && cut[valid + 1] <= 0xDFFF) {
+            } else if (u <= 0xDBFF && valid + 1 < cut.size() && cut[valid + 1] >= 0xDC00 &&
+                       cut[valid + 1] <= 0xDFFF) {
                 valid += 2;
             } else {
                 break;
@@ -264,7 +267,8 @@ TEST(RoundTrip, EveryLengthAtEveryAlignment) {
             ASSERT_EQ(std::string(bytes.data()), u8) << length << " " << offset;
             std::vector<uint32_t> wide(cut.size() + 1, 0x55555555u);
             char16_converttochar32(src, wide.data(), cut.size());
-            ASSERT_EQ(std::u32string(wide.begin(), wide.begin() + u32.size()), u32) << length << " " << offset;
+            ASSERT_EQ(std::u32string(wide.begin(), wide.begin() + u32.size()), u32)
+                << length << " " << offset;
             ASSERT_EQ(wide[u32.size()], 0u);
         }
         for (size_t offset = 0; offset < 32; ++offset) {

@@ -91,7 +91,9 @@ struct alignas(32) Lanes {
     unsigned char bytes[32];
 };
 
-inline __m256i Load(const Lanes& lanes) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes)); }
+inline __m256i Load(const Lanes& lanes) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes));
+}
 inline uint32_t Mask(__m256i v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
 
 // ---- UTF-8 to UTF-16 -------------------------------------------------------------
@@ -115,13 +117,13 @@ constexpr size_t kWindowRoom = 32 + 8;
 // of the byte itself wherever that half can take part in the fault; a fault
 // is where all three have its bit.
 enum Fault : unsigned {
-    kTooShort = 1 << 0,      // a first byte of two or more, then no continuation byte
-    kTooLong = 1 << 1,       // ASCII, then a continuation byte
-    kOverlong3 = 1 << 2,     // 0xE0, then 0x80..0x9F
-    kTooLarge = 1 << 3,      // 0xF4..0xFF, then 0x90..0xBF
-    kSurrogate = 1 << 4,     // 0xED, then 0xA0..0xBF
-    kOverlong2 = 1 << 5,     // 0xC0 or 0xC1, then a continuation byte
-    kOverlong4Or8 = 1 << 6,  // 0xF0 or 0xF5..0xFF, then 0x80..0x8F
+    kTooShort = 1 << 0,          // a first byte of two or more, then no continuation byte
+    kTooLong = 1 << 1,           // ASCII, then a continuation byte
+    kOverlong3 = 1 << 2,         // 0xE0, then 0x80..0x9F
+    kTooLarge = 1 << 3,          // 0xF4..0xFF, then 0x90..0xBF
+    kSurrogate = 1 << 4,         // 0xED, then 0xA0..0xBF
+    kOverlong2 = 1 << 5,         // 0xC0 or 0xC1, then a continuation byte
+    kOverlong4Or8 = 1 << 6,      // 0xF0 or 0xF5..0xFF, then 0x80..0x8F
     kTwoContinuations = 1 << 7,  // a continuation byte, then another: right only where
                                  // one is due as a third or fourth byte
 };
@@ -177,7 +179,8 @@ inline __m256i Faults(__m256i x, __m256i p1, __m256i p2, __m256i p3) {
     // least 0xE0 or p3 at least 0xF0: the top bit of the saturated
     // differences.
     const __m256i third_or_fourth = _mm256_and_si256(
-        _mm256_or_si256(_mm256_subs_epu8(p2, Splat8(0x60)), _mm256_subs_epu8(p3, Splat8(0x70))), Splat8(0x80));
+        _mm256_or_si256(_mm256_subs_epu8(p2, Splat8(0x60)), _mm256_subs_epu8(p3, Splat8(0x70))),
+        Splat8(0x80));
     return _mm256_xor_si256(special, third_or_fourth);
 }
 
@@ -209,12 +212,14 @@ inline size_t StoreWindow(__m256i b0, __m256i b1, __m256i b2, uint32_t keep, cha
     const __m256i low6 = Splat8(0x3F), top2 = Splat8(0xC0);
     // Two bytes, 110aaabb 10cccccc: high 00000aaa, low bbcccccc. Bytes with
     // the top bit clear (ASCII) stay as they are, with a high byte of 0.
-    __m256i lo = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b0, 6), top2), _mm256_and_si256(b1, low6));
+    __m256i lo =
+        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b0, 6), top2), _mm256_and_si256(b1, low6));
     __m256i hi = _mm256_and_si256(_mm256_srli_epi16(b0, 2), Splat8(0x07));
     lo = _mm256_blendv_epi8(b0, lo, b0);
     hi = _mm256_blendv_epi8(_mm256_setzero_si256(), hi, b0);
     // Three bytes, 1110aaaa 10bbbbcc 10dddddd: high aaaabbbb, low ccdddddd.
-    const __m256i lo3 = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b1, 6), top2), _mm256_and_si256(b2, low6));
+    const __m256i lo3 =
+        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b1, 6), top2), _mm256_and_si256(b2, low6));
     if (kKind >= 3) {
         const __m256i three = _mm256_cmpeq_epi8(_mm256_and_si256(b0, Splat8(0xE0)), Splat8(0xE0));
         const __m256i hi3 = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b0, 4), Splat8(0xF0)),
@@ -227,16 +232,16 @@ inline size_t StoreWindow(__m256i b0, __m256i b1, __m256i b2, uint32_t keep, cha
         // (1..16): high surrogate 110110ss ssqqqqqq where ssss is the plane
         // less one, at the first byte; low surrogate 110111qq rrrrrrrr from
         // the third and fourth bytes, at the second byte.
-        const __m256i plane = _mm256_sub_epi8(
-            _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b0, 2), Splat8(0x1C)),
-                            _mm256_and_si256(_mm256_srli_epi16(b1, 4), Splat8(0x03))),
-            Splat8(0x01));
+        const __m256i plane =
+            _mm256_sub_epi8(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b0, 2), Splat8(0x1C)),
+                                            _mm256_and_si256(_mm256_srli_epi16(b1, 4), Splat8(0x03))),
+                            Splat8(0x01));
         const __m256i high_hi =
             _mm256_or_si256(Splat8(0xD8), _mm256_and_si256(_mm256_srli_epi16(plane, 2), Splat8(0x03)));
-        const __m256i high_lo = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(plane, 6), top2),
-                            _mm256_and_si256(_mm256_slli_epi16(b1, 2), Splat8(0x3C))),
-            _mm256_and_si256(_mm256_srli_epi16(b2, 4), Splat8(0x03)));
+        const __m256i high_lo =
+            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(plane, 6), top2),
+                                            _mm256_and_si256(_mm256_slli_epi16(b1, 2), Splat8(0x3C))),
+                            _mm256_and_si256(_mm256_srli_epi16(b2, 4), Splat8(0x03)));
         const __m256i low_hi =
             _mm256_or_si256(Splat8(0xDC), _mm256_and_si256(_mm256_srli_epi16(b1, 2), Splat8(0x03)));
         // Continuation bytes 0x80..0xBF are the bytes below -64 as signed.
@@ -248,7 +253,8 @@ inline size_t StoreWindow(__m256i b0, __m256i b1, __m256i b2, uint32_t keep, cha
     // Units of positions 0-7 and 16-23, and of 8-15 and 24-31.
     const __m256i units_a = _mm256_unpacklo_epi8(lo, hi), units_b = _mm256_unpackhi_epi8(lo, hi);
     const unsigned k[4] = {keep & 0xFF, keep >> 8 & 0xFF, keep >> 16 & 0xFF, keep >> 24};
-    const size_t total = size_t{kKeep.count[k[0]]} + kKeep.count[k[1]] + kKeep.count[k[2]] + kKeep.count[k[3]];
+    const size_t total =
+        size_t{kKeep.count[k[0]]} + kKeep.count[k[1]] + kKeep.count[k[2]] + kKeep.count[k[3]];
     const __m128i past = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + total));
     const __m256i packed_a = _mm256_shuffle_epi8(units_a, Pair(kKeep.shuffle[k[0]], kKeep.shuffle[k[2]]));
     const __m256i packed_b = _mm256_shuffle_epi8(units_b, Pair(kKeep.shuffle[k[1]], kKeep.shuffle[k[3]]));
@@ -286,8 +292,8 @@ template <bool kStore>
 Progress DecodeUtf8Windows(const unsigned char* s, size_t n, char16* d, size_t cap) {
     size_t i = 0, o = 0;
     __m256i before = _mm256_setzero_si256();  // the window before (nothing: ASCII)
-    bool head_checked = false;  // the window before checked bytes 0..2 of this one
-    bool low_due = false;       // it ended with a four-byte character's first byte
+    bool head_checked = false;                // the window before checked bytes 0..2 of this one
+    bool low_due = false;                     // it ended with a four-byte character's first byte
     while (n - i >= kWindowReach && (!kStore || cap - o >= kWindowRoom)) {
         const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         // 32 ASCII bytes. (The window before does not end inside a
@@ -310,8 +316,8 @@ Progress DecodeUtf8Windows(const unsigned char* s, size_t n, char16* d, size_t c
         const __m256i b3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 3));
         __m256i faults = Faults(b3, b2, b1, b0);
         if (!head_checked)
-            faults = _mm256_or_si256(faults, Faults(b0, Earlier<1>(b0, before), Earlier<2>(b0, before),
-                                                    Earlier<3>(b0, before)));
+            faults = _mm256_or_si256(
+                faults, Faults(b0, Earlier<1>(b0, before), Earlier<2>(b0, before), Earlier<3>(b0, before)));
         if (_mm256_testz_si256(faults, faults) == 0) break;
         // Units from the characters' first bytes, and from the byte after a
         // four-byte first byte (the low surrogate).
@@ -348,8 +354,8 @@ struct Classes {
 
 inline Classes Classify(__m256i v) {
     const __m256i top = _mm256_and_si256(v, Splat16(0xFC00));
-    return {Mask(_mm256_cmpeq_epi16(v, _mm256_setzero_si256())), Mask(_mm256_cmpeq_epi16(top, Splat16(0xD800))),
-            Mask(_mm256_cmpeq_epi16(top, Splat16(0xDC00)))};
+    return {Mask(_mm256_cmpeq_epi16(v, _mm256_setzero_si256())),
+            Mask(_mm256_cmpeq_epi16(top, Splat16(0xD800))), Mask(_mm256_cmpeq_epi16(top, Splat16(0xDC00)))};
 }
 
 // Whether every surrogate of the 16 units at s is half of a pair: each high
@@ -418,7 +424,8 @@ inline size_t EncodeShortUnits(__m256i v, __m256i ascii, unsigned char* d) {
     const __m128i past = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + total));
     const __m256i packed = _mm256_shuffle_epi8(bytes, Pair(kTwoBytes.shuffle[k0], kTwoBytes.shuffle[k1]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + kTwoBytes.length[k0]), _mm256_extracti128_si256(packed, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + kTwoBytes.length[k0]),
+                     _mm256_extracti128_si256(packed, 1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + total), past);
     return total;
 }
@@ -448,7 +455,8 @@ inline size_t EncodeUnits(__m256i v, __m256i before, unsigned char* d) {
     // Length less one of unit k in bits 2k..2k+1 (the top bits of its two
     // bytes): 0 for ASCII, 1 below 0x800 and for each half of a pair, 2
     // above.
-    __m256i code = _mm256_andnot_si256(ascii, _mm256_blendv_epi8(Splat16(0x8000), Splat16(0x0080), short_form));
+    __m256i code =
+        _mm256_andnot_si256(ascii, _mm256_blendv_epi8(Splat16(0x8000), Splat16(0x0080), short_form));
     if (kPairs) {
         // Code point 0x10000 + (h << 10) + l of high half h and low half l
         // (10 bits each) is w << 10 | l with w = h + 0x40: 11110www 10wwwwww
@@ -459,9 +467,9 @@ inline size_t EncodeUnits(__m256i v, __m256i before, unsigned char* d) {
         const __m256i w = _mm256_add_epi16(_mm256_and_si256(v, Splat16(0x3FF)), Splat16(0x40));
         const __m256i high_lead = _mm256_or_si256(Splat16(0xF0), _mm256_srli_epi16(w, 8));
         const __m256i high_second = _mm256_or_si256(tail, _mm256_and_si256(_mm256_srli_epi16(w, 2), low6));
-        const __m256i low_lead =
-            _mm256_or_si256(_mm256_or_si256(tail, _mm256_slli_epi16(_mm256_and_si256(Previous(v, before), Splat16(0x03)), 4)),
-                            _mm256_and_si256(_mm256_srli_epi16(v, 6), Splat16(0x0F)));
+        const __m256i low_lead = _mm256_or_si256(
+            _mm256_or_si256(tail, _mm256_slli_epi16(_mm256_and_si256(Previous(v, before), Splat16(0x03)), 4)),
+            _mm256_and_si256(_mm256_srli_epi16(v, 6), Splat16(0x0F)));
         lead = _mm256_blendv_epi8(_mm256_blendv_epi8(lead, high_lead, high), low_lead, low);
         second = _mm256_blendv_epi8(_mm256_blendv_epi8(second, high_second, high), last, low);
         code = _mm256_blendv_epi8(code, Splat16(0x0080), _mm256_or_si256(high, low));
@@ -493,10 +501,10 @@ inline size_t EncodeUnits(__m256i v, __m256i before, unsigned char* d) {
 
 // Whether 8 units hold the NUL or a surrogate.
 inline bool HasSpecial(__m128i v) {
-    const __m128i special = _mm_or_si128(
-        _mm_cmpeq_epi16(v, _mm_setzero_si128()),
-        _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
-                        _mm_set1_epi16(static_cast<short>(0xD800))));
+    const __m128i special =
+        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_setzero_si128()),
+                     _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                     _mm_set1_epi16(static_cast<short>(0xD800))));
     return _mm_movemask_epi8(special) != 0;
 }
 
@@ -509,8 +517,9 @@ inline ptrdiff_t EncodeUtf8Block(const char16* s, unsigned char* d, __m256i befo
                                  bool& high_last) {
     const __m256i v = LoadHoldingNul<V256>(s);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i special = _mm256_or_si256(
-        _mm256_cmpeq_epi16(v, zero), _mm256_cmpeq_epi16(_mm256_and_si256(v, Splat16(0xF800)), Splat16(0xD800)));
+    const __m256i special =
+        _mm256_or_si256(_mm256_cmpeq_epi16(v, zero),
+                        _mm256_cmpeq_epi16(_mm256_and_si256(v, Splat16(0xF800)), Splat16(0xD800)));
     if (_mm256_testz_si256(special, special) != 0) {  // (so no pair started before)
         high_last = false;
         // Units below 0x800 only (ASCII ones included): one or two bytes each.
@@ -589,7 +598,8 @@ inline size_t EncodeUtf32Pairs(__m256i v, char16 after, uint32_t* d) {
     const __m256i a = _mm256_unpacklo_epi16(lo, hi), b = _mm256_unpackhi_epi16(lo, hi);
     const __m256i past = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + total));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(a, b, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + kKeep.count[k0]), _mm256_permute2x128_si256(a, b, 0x31));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + kKeep.count[k0]),
+                        _mm256_permute2x128_si256(a, b, 0x31));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + total), past);
     return total;
 }
@@ -603,7 +613,8 @@ inline ptrdiff_t EncodeUtf32Block(const char16* s, uint32_t* d, bool high_before
     if ((c.nul | c.high | c.low) == 0) {
         high_last = false;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8), _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8),
+                            _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1)));
         return 16;
     }
     if (c.nul != 0 || !Paired(s, c, high_before, high_last)) return -1;
