@@ -2,18 +2,18 @@
 // tables in string_service.cpp when the CPU has AVX2. Built with -mavx2;
 // includes nothing that baseline code also compiles out of line.
 //
-// UTF-8 to UTF-16 works on windows of 32 bytes that start on a character
-// boundary, in the manner of the published SIMD transcoders (Keiser and
-// Lemire, "Validating UTF-8 in less than one instruction per byte", 2021;
-// Lemire and Keiser, "Transcoding billions of Unicode characters per
-// second", 2022): the whole window is validated at once, every byte position
-// computes the unit a character starting there would give, and the units of
-// the positions where characters start are packed together with a shuffle.
-// UTF-16 to UTF-8 computes the bytes of 16 units side by side and packs them
-// the same way. Characters the vector paths do not take (an error, a lone or
-// paired surrogate, the NUL, the last bytes or units) go through the same
-// per-character steps as the baseline variant, so every variant stops at the
-// same place.
+// UTF-8 to UTF-16 works on windows of 32 bytes at a fixed stride, in the
+// manner of the published SIMD transcoders (Keiser and Lemire, "Validating
+// UTF-8 in less than one instruction per byte", 2021; Lemire and Keiser,
+// "Transcoding billions of Unicode characters per second with SIMD
+// instructions", 2022): the whole window is validated at once, every byte
+// position computes the unit a character starting there would give, and the
+// units of the positions where characters start are packed together with a
+// shuffle. UTF-16 to UTF-8 and UTF-32 compute the forms of 16 units side by
+// side, surrogate pairs included, and pack them the same way. What the vector
+// paths do not take (an ill-formed character or a lone surrogate, the NUL,
+// the last bytes or units) goes through the same per-character steps as the
+// baseline variant, so every variant stops at the same place.
 #include <immintrin.h>
 
 #include "internal/vector.h"
