@@ -147,6 +147,11 @@ constexpr Dispatched<DecodeUtf8Fn> kValidateUtf8 = {{DecodeUtf8Sse2<false>, avx2
 constexpr Dispatched<EncodeUtf8Fn> kEncodeUtf8 = {{EncodeUtf8Sse2, avx2::EncodeUtf8}};
 constexpr Dispatched<EncodeUtf32Fn> kEncodeUtf32 = {{EncodeUtf32Sse2, avx2::EncodeUtf32}};
 
+// Texts shorter than this (the output engine's numbers, single units) are
+// converted here one character at a time: a call into the vector code costs
+// more than they do.
+constexpr size_t kShortText = 32;
+
 // The vector loops store past what they have converted so far, as far as
 // the room allows, and put back what was there. A room of `size` bytes that
 // would run past the end of the address space cannot be the buffer's: it
@@ -157,26 +162,38 @@ inline bool Unbounded(const void* buffer, size_t size) {
     return size > SIZE_MAX - reinterpret_cast<uintptr_t>(buffer);
 }
 
+bool ValidUtf8(const unsigned char* s, size_t n) {
+    const Progress p = n < kShortText ? DecodeUtf8From<false>(s, n, nullptr, SIZE_MAX, 0, 0)
+                                      : kValidateUtf8.Get()(s, n, nullptr, SIZE_MAX);
+    return p.complete;
+}
+
 Progress DecodeUtf8Into(const unsigned char* s, size_t n, char16* d, size_t size) {
+    if (n < kShortText) return DecodeUtf8From<true>(s, n, d, size / sizeof(char16), 0, 0);
     const size_t cap =
         Unbounded(d, size) ? kValidateUtf8.Get()(s, n, nullptr, SIZE_MAX).written : size / sizeof(char16);
     return kDecodeUtf8.Get()(s, n, d, cap);
 }
 
+// The first kShortText units one character at a time; the rest, if any, in
+// the vector code.
 Progress EncodeUtf8Into(const char16* s, unsigned char* d, size_t size) {
-    if (!Unbounded(d, size)) return kEncodeUtf8.Get()(s, d, size);
+    const bool unbounded = Unbounded(d, size);
     size_t i = 0, o = 0;
-    while (EncodeUtf8Character(s, i, d, o, SIZE_MAX)) {
-    }
-    return {i, o, s[i] == 0};
+    while (i < kShortText || unbounded)
+        if (!EncodeUtf8Character(s, i, d, o, size)) return {i, o, s[i] == 0};
+    const Progress p = kEncodeUtf8.Get()(s + i, d + o, size - o);
+    return {i + p.read, o + p.written, p.complete};
 }
 
 Progress EncodeUtf32Into(const char16* s, uint32_t* d, size_t size) {
-    if (!Unbounded(d, size)) return kEncodeUtf32.Get()(s, d, size / sizeof(uint32_t));
+    const bool unbounded = Unbounded(d, size);
+    const size_t cap = size / sizeof(uint32_t);
     size_t i = 0, o = 0;
-    while (EncodeUtf32Character(s, i, d, o, SIZE_MAX)) {
-    }
-    return {i, o, s[i] == 0};
+    while (i < kShortText || unbounded)
+        if (!EncodeUtf32Character(s, i, d, o, cap)) return {i, o, s[i] == 0};
+    const Progress p = kEncodeUtf32.Get()(s + i, d + o, cap - o);
+    return {i + p.read, o + p.written, p.complete};
 }
 
 // ---- Other codesets, through iconv -------------------------------------------
@@ -324,9 +341,7 @@ bool String::IsValid() const {
     const char* bytes = static_cast<const char*>(data_);
     switch (encoding_->id) {
         case EncodingId::kUtf8:
-            return kValidateUtf8
-                       .Get()(reinterpret_cast<const unsigned char*>(bytes), count_, nullptr, SIZE_MAX)
-                       .read == count_;
+            return ValidUtf8(reinterpret_cast<const unsigned char*>(bytes), count_);
         case EncodingId::kCodeset: {
             const ErrnoKeeper keep;
             const iconv_t cd = tConverters.Get(encoding_->codeset, Converters::kToUnits);

@@ -96,9 +96,11 @@ inline bool DecodeUtf8Character(const unsigned char* s, size_t n, size_t& i, cha
 
 // Decodes s[i..n) into d[o..cap) from a character boundary, with 16-byte
 // (SSE2), 8- and 4-byte steps over ASCII and two characters per load over
-// runs of three-byte ones.
+// runs of three-byte ones. Inlined into each caller: the short texts of the
+// output engine would pay more for the call than for their bytes.
 template <bool kStore>
-Progress DecodeUtf8From(const unsigned char* s, size_t n, char16* d, size_t cap, size_t i, size_t o) {
+__attribute__((always_inline)) inline Progress DecodeUtf8From(const unsigned char* s, size_t n, char16* d,
+                                                              size_t cap, size_t i, size_t o) {
     while (i < n) {
         const unsigned b0 = s[i];
         if (b0 < 0x80) {
