@@ -1,10 +1,16 @@
-// The AVX2 variants of the string family's scans, reached only through the
-// dispatch tables in char16_string.cpp when the CPU has AVX2. Built with
-// -mavx2; includes nothing that baseline code also compiles out of line.
+// The AVX2 variants of the string family's scans (spans, and the C string
+// family), reached only through the dispatch tables in char16_string.cpp
+// when the CPU has AVX2. Built with -mavx2; includes nothing that baseline
+// code also compiles out of line.
+#include "internal/scan_kernels.h"
 #include "internal/wcs_kernels.h"
 
 namespace char16_internal {
 namespace avx2 {
+
+const char16* SpanEnd(const char16* s, const char16* set, size_t length, bool member) {
+    return SpanEndLoop<V256>(s, set, length, member);
+}
 
 size_t StringLength(const char16* s) { return StringLengthOf<V256>(s); }
 
