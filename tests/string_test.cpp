@@ -579,8 +579,9 @@ TEST(BoundedCopy, OverlapAndSourceBounds) {
 // ---- Page bounds ---------------------------------------------------------------------
 
 // Every length up to a few vectors, so every start alignment, against each
-// page edge; the comparisons with the second string at each offset from the
-// other edge.
+// page edge: nothing past the NUL's aligned vector and nothing before the
+// string is read. The comparisons have the second string at each offset from
+// the other edge.
 TEST(WcsFamily, NothingReadPastTheNulsVectorOrBeforeTheString) {
     const GuardedPage high, low;
     const char16 fill = 'x';
@@ -618,7 +619,10 @@ TEST(WcsFamily, NothingReadPastTheNulsVectorOrBeforeTheString) {
         std::fill(u, u + length, fill);
         u[length] = 0;
         ASSERT_EQ(char16_wcslen(u), length) << where;
+        ASSERT_EQ(char16_wcsnlen(u, SIZE_MAX), length) << where;
+        ASSERT_EQ(char16_wcschr(u, 'y'), nullptr) << where;
         ASSERT_EQ(char16_wcsrchr(u, fill), length == 0 ? nullptr : u + length - 1) << where;
+        ASSERT_EQ(char16_wcsstr(u, absent), nullptr) << where;
     }
 }
 

@@ -2,19 +2,23 @@
 // per instruction set (the SSE2 ones in char16_string.cpp, the AVX2 ones in
 // char16_string_avx2.cpp).
 //
-// A NUL-terminated string is read in aligned vectors, from the one that holds
-// its first unit (the units before the string in it are masked off) to the
-// one that holds its NUL, and a vector only once the one before it has shown
-// no NUL: no load crosses into another page and none goes past the NUL's
-// vector. A comparison reads its second string, which may sit at another
-// offset, unaligned, but only after the aligned vector under that load's
-// first unit has shown no NUL from there on, so that load ends inside the
-// vector holding the NUL at the latest. Text whose address is odd (no real
-// char16 array) is read unit by unit.
+// A NUL-terminated string is read as the span scans read it (and the C
+// library its own): unit by unit up to a 16-byte boundary, then (for 32-byte
+// vectors) one aligned 16-byte block up to a 32-byte boundary, then aligned
+// vectors, each only once the one before it has shown no NUL. Nothing before
+// the string is read, and a load covers units past the NUL only inside the
+// aligned vector that holds the NUL, which never crosses into another page.
+// A comparison reads its second string, which may sit at another offset,
+// with unaligned loads, each only after the aligned vector under its first
+// unit has shown no NUL from there on, so that it ends inside the vector
+// holding the NUL at the latest. A string whose address is odd (no real
+// char16 array) never reaches a boundary and is read unit by unit.
 #ifndef CHAR16_INTERNAL_WCS_KERNELS_H
 #define CHAR16_INTERNAL_WCS_KERNELS_H
 
 #include <Char16/char16.h>
+
+#include <algorithm>
 
 #include "internal/vector.h"
 
@@ -48,22 +52,10 @@ CHAR16_READS_PAST_NUL inline typename V::Reg LoadUnalignedHoldingNul(const void*
     return V::Load(p);
 }
 
-inline bool IsOdd(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 1) != 0; }
-
-// The aligned vector that holds p, and p's byte offset in it.
-template <class V>
-inline const char16* VectorHolding(const char16* p) {
-    return reinterpret_cast<const char16*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t{V::kBytes - 1});
-}
+// p's byte offset in the aligned vector that holds it.
 template <class V>
 inline unsigned OffsetInVector(const char16* p) {
     return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p) & (V::kBytes - 1));
-}
-
-// Two bits per unit of the aligned vector at p: its NULs.
-template <class V>
-inline uint32_t Nuls(const char16* p) {
-    return V::Mask(V::Equal(LoadHoldingNul<V>(p), V::Zero()));
 }
 
 // The index of the first unit a mask flags.
@@ -87,94 +79,111 @@ inline __m256i ZeroInEither(__m256i x, __m256i y) {
 }
 #endif
 
-// The first unit from s at which `stops(p)`, the compare result for the
-// aligned vector at p, flags a unit (it must flag the NUL). One vector a
-// step: each is read only after the one before it has shown no NUL.
-template <class V, class Stops>
-inline const char16* Scan(const char16* s, const Stops& stops) {
-    constexpr size_t kW = V::kUnits;
-    const char16* p = VectorHolding<V>(s);
-    const uint32_t m = V::Mask(stops(p)) >> OffsetInVector<V>(s);
-    if (m != 0) return s + FirstUnit(m);
-    for (p += kW;; p += kW) {
-        const typename V::Reg v = stops(p);
-        if (!NoneSet(v)) return p + FirstUnit(V::Mask(v));
+// What ends a scan: a unit (At) and, as a compare result with a unit flagged
+// where the scan ends, the aligned vector of W at p (In). Both flag the NUL.
+struct NulStop {
+    bool At(char16 u) const { return u == 0; }
+    template <class W>
+    typename W::Reg In(const char16* p) const {
+        return W::Equal(LoadHoldingNul<W>(p), W::Zero());
+    }
+};
+struct UnitStop {
+    char16 unit;
+    bool At(char16 u) const { return u == 0 || u == unit; }
+    template <class W>
+    typename W::Reg In(const char16* p) const {
+        const typename W::Reg v = LoadHoldingNul<W>(p);
+        return W::Or(W::Equal(v, W::Zero()), W::Equal(v, W::Splat(unit)));
+    }
+};
+
+// The first unit from s at which `stop` says the scan ends.
+template <class V, class Stop>
+inline const char16* Scan(const char16* s, const Stop& stop) {
+    if (!IsAligned(s, V128::kBytes)) {
+        if ((reinterpret_cast<uintptr_t>(s) & 1) != 0) {  // never on a boundary
+            while (!stop.At(*s)) ++s;
+            return s;
+        }
+        for (const char16* const boundary = s + (V128::kBytes - OffsetInVector<V128>(s)) / sizeof(char16);
+             s != boundary; ++s)
+            if (stop.At(*s)) return s;
+    }
+    if (V::kBytes > V128::kBytes && !IsAligned(s, V::kBytes)) {
+        const __m128i v = stop.template In<V128>(s);
+        if (!NoneSet(v)) return s + FirstUnit(V128::Mask(v));
+        s += V128::kUnits;
+    }
+    for (;; s += V::kUnits) {
+        const typename V::Reg v = stop.template In<V>(s);
+        if (!NoneSet(v)) return s + FirstUnit(V::Mask(v));
     }
 }
 
 // The length, not the NUL's address: the door then jumps straight here.
 template <class V>
 size_t StringLengthOf(const char16* s) {
-    const char16* end = s;
-    if (IsOdd(s)) {
-        while (*end != 0) ++end;
-    } else {
-        end = Scan<V>(s, [](const char16* p) { return V::Equal(LoadHoldingNul<V>(p), V::Zero()); });
-    }
-    return static_cast<size_t>(end - s);
+    return static_cast<size_t>(Scan<V>(s, NulStop()) - s);
 }
 
 template <class V>
 const char16* FindInStringOf(const char16* s, char16 unit) {
-    if (IsOdd(s)) {
-        while (*s != unit && *s != 0) ++s;
-    } else {
-        const typename V::Reg u = V::Splat(unit);
-        s = Scan<V>(s, [u](const char16* p) {
-            const typename V::Reg v = LoadHoldingNul<V>(p);
-            return V::Or(V::Equal(v, V::Zero()), V::Equal(v, u));
-        });
-    }
+    s = Scan<V>(s, UnitStop{unit});
     return *s == unit ? s : nullptr;
+}
+
+// The last `unit` in the W vector at p of flags `found`, up to the first NUL
+// of `nuls`, or `last`; *ended when there was a NUL.
+inline const char16* LastBeforeNul(const char16* p, uint32_t nuls, uint32_t found, const char16* last,
+                                   bool* ended) {
+    *ended = nuls != 0;
+    if (nuls != 0) found &= nuls ^ (nuls - 1);  // the units before the NUL
+    return found != 0 ? p + (31 - static_cast<unsigned>(__builtin_clz(found))) / 2 : last;
 }
 
 template <class V>
 const char16* FindLastInStringOf(const char16* s, char16 unit) {
     const char16* last = nullptr;
-    if (IsOdd(s)) {
-        for (; *s != 0; ++s)
-            if (*s == unit) last = s;
-        return last;
+    for (; !IsAligned(s, V128::kBytes); ++s) {
+        if (*s == unit) last = s;
+        if (*s == 0) return last;
     }
-    constexpr size_t kW = V::kUnits;
+    bool ended;
+    if (V::kBytes > V128::kBytes && !IsAligned(s, V::kBytes)) {
+        const __m128i v = LoadHoldingNul<V128>(s);
+        last = LastBeforeNul(s, V128::Mask(V128::Equal(v, V128::Zero())),
+                             V128::Mask(V128::Equal(v, V128::Splat(unit))), last, &ended);
+        if (ended) return last;
+        s += V128::kUnits;
+    }
     const typename V::Reg u = V::Splat(unit);
-    const char16* p = VectorHolding<V>(s);
-    const char16* base = s;  // the unit of bit 0
-    unsigned shift = OffsetInVector<V>(s);
-    for (;; p += kW, base = p, shift = 0) {
-        const typename V::Reg v = LoadHoldingNul<V>(p);
+    for (;; s += V::kUnits) {
+        const typename V::Reg v = LoadHoldingNul<V>(s);
         const typename V::Reg nuls = V::Equal(v, V::Zero()), found = V::Equal(v, u);
         if (NoneSet(V::Or(nuls, found))) continue;  // most vectors
-        const uint32_t n = V::Mask(nuls) >> shift;
-        uint32_t f = V::Mask(found) >> shift;
-        if (n != 0) f &= n ^ (n - 1);  // the units before the NUL
-        if (f != 0) last = base + (31 - static_cast<unsigned>(__builtin_clz(f))) / 2;
-        if (n != 0) return last;
+        last = LastBeforeNul(s, V::Mask(nuls), V::Mask(found), last, &ended);
+        if (ended) return last;
     }
 }
 
+// Only vectors that start before s + max are read: each holds a unit the
+// caller lets us read, so a block of max units need not be terminated.
 template <class V>
 size_t LengthWithinOf(const char16* s, size_t max) {
-    if (max == 0) return 0;
-    if (IsOdd(s)) {
-        size_t n = 0;
-        while (n < max && s[n] != 0) ++n;
-        return n;
+    size_t n = 0;
+    for (; n < max && !IsAligned(s + n, V128::kBytes); ++n)
+        if (s[n] == 0) return n;
+    if (V::kBytes > V128::kBytes && n < max && !IsAligned(s + n, V::kBytes)) {
+        const __m128i v = V128::Equal(LoadHoldingNul<V128>(s + n), V128::Zero());
+        if (!NoneSet(v)) return std::min(n + FirstUnit(V128::Mask(v)), max);
+        n += V128::kUnits;
     }
-    constexpr size_t kW = V::kUnits;
-    const uintptr_t at = reinterpret_cast<uintptr_t>(s);
-    const uintptr_t limit =
-        max > (UINTPTR_MAX - at) / sizeof(char16) ? UINTPTR_MAX : at + max * sizeof(char16);
-    const char16* p = VectorHolding<V>(s);
-    uint32_t m = Nuls<V>(p) >> OffsetInVector<V>(s);
-    size_t n = m != 0 ? FirstUnit(m) : SIZE_MAX;
-    // Only vectors that start before s + max: each holds a unit the caller
-    // lets us read.
-    for (p += kW; n == SIZE_MAX && reinterpret_cast<uintptr_t>(p) < limit; p += kW) {
-        const typename V::Reg nuls = V::Equal(LoadHoldingNul<V>(p), V::Zero());
-        if (!NoneSet(nuls)) n = static_cast<size_t>(p - s) + FirstUnit(V::Mask(nuls));
+    for (; n < max; n += V::kUnits) {
+        const typename V::Reg v = V::Equal(LoadHoldingNul<V>(s + n), V::Zero());
+        if (!NoneSet(v)) return std::min(n + FirstUnit(V::Mask(v)), max);
     }
-    return n < max ? n : max;
+    return max;
 }
 
 inline int UnitDifference(const char16* a, const char16* b) {
@@ -234,8 +243,10 @@ int CompareStringsOf(const char16* a, const char16* b, size_t count) {
         // read it only while b's units up to there hold no NUL. Each step
         // also looks for a NUL in the aligned vector that the next step's
         // load runs into, and one test tells both apart from the common case.
-        const char16* next = VectorHolding<V>(b) + kW;
-        if ((Nuls<V>(next - kW) >> offset) == 0) {
+        // The aligned vector after b's, into which the first load runs: b's
+        // units up to it are checked one by one, nothing before b is read.
+        const char16* next = b + (V::kBytes - offset) / sizeof(char16);
+        if (std::find(b, next, char16{0}) == next) {
             // Whether the step at a + i is clear: no difference, no NUL in
             // a, and none in the vector the step after it runs into.
             const auto clear = [a, b, next](size_t i) {
