@@ -121,6 +121,16 @@ inline const char16* Scan(const char16* s, const Stop& stop) {
     }
 }
 
+// Whether [s, end) holds no NUL, end being on a 16-byte boundary and s even:
+// read as Scan reads it.
+inline bool NoNulBefore(const char16* s, const char16* end) {
+    for (; !IsAligned(s, V128::kBytes); ++s)
+        if (*s == 0) return false;
+    for (; s != end; s += V128::kUnits)
+        if (!NoneSet(V128::Equal(LoadHoldingNul<V128>(s), V128::Zero()))) return false;
+    return true;
+}
+
 // The length, not the NUL's address: the door then jumps straight here.
 template <class V>
 size_t StringLengthOf(const char16* s) {
@@ -244,9 +254,10 @@ int CompareStringsOf(const char16* a, const char16* b, size_t count) {
         // also looks for a NUL in the aligned vector that the next step's
         // load runs into, and one test tells both apart from the common case.
         // The aligned vector after b's, into which the first load runs: b's
-        // units up to it are checked one by one, nothing before b is read.
+        // units up to it hold no NUL (read as a scan reads them: nothing
+        // before b).
         const char16* next = b + (V::kBytes - offset) / sizeof(char16);
-        if (std::find(b, next, char16{0}) == next) {
+        if (NoNulBefore(b, next)) {
             // Whether the step at a + i is clear: no difference, no NUL in
             // a, and none in the vector the step after it runs into.
             const auto clear = [a, b, next](size_t i) {
