@@ -75,6 +75,18 @@ SEEDS = {
         "only-delimiters": bytes([1]) + units(",,,,"),
         "bitmap-pages": bytes([18]) + units([0x0100 * i + 1 for i in range(18)] + [0x0101, 0x41, 0x1101]),
     },
+    "wcs_fuzz": {
+        # byte 0: a's units; byte 1: a count; byte 2: the searched unit
+        # (low 3 bits; 0 the NUL) and the length of a needle cut from a
+        "equal": bytes([5, 3, 0x21]) + units("hello" + "hello"),
+        "prefix": bytes([5, 9, 0x12]) + units("hello" + "hell"),
+        "unsigned-order": bytes([2, 2, 0x09]) + units([0x41, 0xFFFF, 0x41, 0x0001]),
+        "needle-inside": bytes([12, 4, 0x2B]) + units("abcabcabdabc" + "abd"),
+        "periodic-needle": bytes([40, 7, 0x7F]) + units("ab" * 20 + "ab" * 6 + "a"),
+        "long": bytes([200, 150, 0xFE]) + units("".join(chr(0x4E00 + i % 97) for i in range(200)) + "\u4e00"),
+        "count-0": bytes([3, 0, 0x01]) + units("abc" + "abd"),
+        "empty": bytes([0, 1, 0x00]),
+    },
     "parse_fuzz": {
         # byte 0 = base + 38 * width (width 0 to 6; bases above 27 reach 5)
         "decimal": bytes([10 + 38 * 6]) + units("  -12345"),

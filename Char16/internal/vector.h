@@ -23,9 +23,16 @@
 // units past the NUL included. Such a load never crosses into another page,
 // but the units past the NUL may lie in another object's memory (or in a
 // sanitizer's red zone), so AddressSanitizer is told not to check them.
+// GCC says so with __SANITIZE_ADDRESS__, clang (the fuzz build) only through
+// __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
 #define CHAR16_READS_PAST_NUL __attribute__((no_sanitize_address))
-#else
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHAR16_READS_PAST_NUL __attribute__((no_sanitize_address))
+#endif
+#endif
+#ifndef CHAR16_READS_PAST_NUL
 #define CHAR16_READS_PAST_NUL
 #endif
 

@@ -31,3 +31,24 @@ for std in c++11 c++14 c++17 c++20; do
   [[ $("$work/lines_$std" "$work/three-lines.txt") == 3 ]]
 done
 echo "char16_locale.h and basic_ifstream<unsigned short>, C++11 to C++20: ok"
+
+# Code written for a 16-bit wchar_t, built with -fshort-wchar over
+# <Char16/wchar16.h> both ways, run, and its output and its UTF-8 file checked.
+port=$src/../../examples/port
+gcc -std=c11 -Wall -Wextra -Werror -fshort-wchar "$port/inventory.c" $(pkg-config --cflags --libs char16) \
+  -o "$work/inventory_pc"
+cmake -S "$port" -B "$work/port" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/port" >/dev/null
+for program in "$work/inventory_pc" "$work/port/inventory"; do
+  "$program" "$work/inventory.txt" >"$work/inventory.out"
+  diff "$port/expected.txt" "$work/inventory.out"
+  diff <(head -n 4 "$port/expected.txt") "$work/inventory.txt"
+done
+echo "the porting example, -fshort-wchar over <Char16/wchar16.h>: ok"
+
+# The C++ overloads' header, in every language mode it claims.
+for std in c++17 c++20; do
+  echo '#include <Char16/char16.hpp>' |
+    g++ -x c++ -std=$std -Wall -Wextra -Wconversion -Werror -fsyntax-only $(pkg-config --cflags char16) -
+done
+echo "char16.hpp, C++17 and C++20: ok"
