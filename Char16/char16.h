@@ -50,6 +50,39 @@ CHAR16_API size_t char16_wcscspn(const char16* str, const char16* set);
 CHAR16_API char16* char16_wcstok(char16* str, const char16* delimiters, char16** saved);
 CHAR16_API char16* _char16_wcstok(char16* str, const char16* delimiters);
 
+/* ---- The C string family ---------------------------------------------------
+ * As the C functions of the same names without the prefix, over 16-bit units
+ * compared as unsigned values: char16_wcscmp and char16_wcsncmp return the
+ * difference of the first differing units (-65535..65535), as
+ * char16_wmemcmp does; char16_wcschr and char16_wcsrchr find the NUL when
+ * `unit` is 0; char16_wcsstr of an empty needle is the haystack. Copies
+ * must not overlap. char16_wcsdup allocates with malloc (release the copy
+ * with free) and returns null, errno ENOMEM, when memory runs out. */
+CHAR16_API size_t char16_wcslen(const char16* s);
+CHAR16_API size_t char16_wcsnlen(const char16* s, size_t max);
+CHAR16_API char16* char16_wcscpy(char16* dest, const char16* src);
+CHAR16_API char16* char16_wcsncpy(char16* dest, const char16* src, size_t count);
+CHAR16_API char16* char16_wcscat(char16* dest, const char16* src);
+CHAR16_API char16* char16_wcsncat(char16* dest, const char16* src, size_t count);
+CHAR16_API int char16_wcscmp(const char16* a, const char16* b);
+CHAR16_API int char16_wcsncmp(const char16* a, const char16* b, size_t count);
+CHAR16_API char16* char16_wcschr(const char16* s, char16 unit);
+CHAR16_API char16* char16_wcsrchr(const char16* s, char16 unit);
+CHAR16_API char16* char16_wcsstr(const char16* haystack, const char16* needle);
+CHAR16_API char16* char16_wcsdup(const char16* s);
+
+/* Bounded copies, as C11 Annex K's wcscpy_s, wcsncpy_s and wcscat_s.
+ * dest_size counts dest's units, its NUL included. Result 0: the text and a
+ * NUL are stored. ERANGE: the text does not fit, and dest[0] = 0. EINVAL: a
+ * null dest or src, a dest_size of 0 or above SIZE_MAX >> 1 (then nothing is
+ * stored), a count above that (char16_wcsncpy_s), overlapping objects, or a
+ * dest that holds no NUL within dest_size (char16_wcscat_s); dest[0] = 0
+ * wherever dest and dest_size are usable. Nothing is ever written past
+ * dest_size units, and char16_wcsncpy_s reads at most `count` units of src. */
+CHAR16_API int char16_wcscpy_s(char16* dest, size_t dest_size, const char16* src);
+CHAR16_API int char16_wcsncpy_s(char16* dest, size_t dest_size, const char16* src, size_t count);
+CHAR16_API int char16_wcscat_s(char16* dest, size_t dest_size, const char16* src);
+
 /* ---- Memory blocks ---------------------------------------------------------
  * Counted blocks; a NUL unit is an ordinary unit. char16_wmemcmp returns the
  * difference of the first differing units taken as unsigned (-65535..65535). */
@@ -286,6 +319,20 @@ CHAR16_API void char16_convertfromchar8(char16* dest, const char* src, size_t ca
 CHAR16_API void char16_converttochar8(const char16* src, char* dest, size_t capacity);
 CHAR16_API void char16_converttochar32(const char16* src, uint32_t* dest, size_t capacity);
 
+/* The C library's mbstowcs, wcstombs and mbtowc for 16-bit units in the
+ * system encoding, for <Char16/wchar16.h>. __char16_mbstowcs stores at most
+ * `count` units (never half a surrogate pair) and __char16_wcstombs at most
+ * `size` bytes (whole characters), each followed by a NUL only where there
+ * is room; they return the units or bytes stored, the NUL not counted, and
+ * with a null dest the number the whole text needs. __char16_mbtowc
+ * converts the one character that starts src, within n bytes, and returns
+ * its bytes (0 for the NUL, 0 for a null src: there is no shift state).
+ * Text that is not valid or has no representation, and a character beyond
+ * U+FFFF for __char16_mbtowc: (size_t)-1 or -1, errno EILSEQ. */
+CHAR16_API size_t __char16_mbstowcs(char16* dest, const char* src, size_t count);
+CHAR16_API size_t __char16_wcstombs(char* dest, const char16* src, size_t size);
+CHAR16_API int __char16_mbtowc(char16* dest, const char* src, size_t n);
+
 /* ---- Time formatting ------------------------------------------------------
  * char16_wcsftime formats the instant that *timeptr gives (tm_year, tm_mon,
  * tm_mday, tm_hour, tm_min, tm_sec; tm_wday only for %w) read as wall time in
@@ -326,7 +373,8 @@ CHAR16_API size_t char16_wcsftime(char16* buffer, size_t capacity, const char16*
  * char16_fwprintf: as char16_wprintf, to `stream`: formats into 2048 units
  * and writes their UTF-8 text as plain text. Returns the units formatted, or
  * -1 when the text was cut to its first 2047 units (they are still written)
- * or the stream reported a write error.
+ * or the stream reported a write error. char16_vfwprintf is the same with
+ * an argument list (char16_vfwprintf(stdout, ...) is char16_wprintf).
  * char16_tempnam: a name for a temporary file that does not exist yet, in
  * TMPDIR (unless the program runs with raised privileges), else `directory`,
  * else P_tmpdir, else /tmp, the first that is a directory, starting with at
@@ -338,6 +386,7 @@ CHAR16_API size_t char16_wcsftime(char16* buffer, size_t capacity, const char16*
 CHAR16_API char16 char16_fgetwc(FILE* stream);
 CHAR16_API int char16_fputws(const char16* text, FILE* stream);
 CHAR16_API int char16_fwprintf(FILE* stream, const char16* format, ...);
+CHAR16_API int char16_vfwprintf(FILE* stream, const char16* format, va_list args);
 CHAR16_API char16* char16_tempnam(const char16* directory, const char16* prefix);
 CHAR16_API int char16_wopen(const char16* path, int flags);
 CHAR16_API FILE* char16_fwopen(const char16* path, const char16* mode);

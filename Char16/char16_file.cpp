@@ -174,6 +174,9 @@ CHAR16_API int char16_fwprintf(FILE* stream, const char16* format, ...) {
     va_end(args);
     return r;
 }
+CHAR16_API int char16_vfwprintf(FILE* stream, const char16* format, va_list args) {
+    return char16_internal::WriteFormatted(stream, format, args);
+}
 CHAR16_API char16* char16_tempnam(const char16* directory, const char16* prefix) {
     return TempNam(directory, prefix);
 }

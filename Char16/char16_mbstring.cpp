@@ -3,6 +3,7 @@
 #include <Char16/char16.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "internal/conversion.h"
 #include "platform/string_service.h"
@@ -53,6 +54,107 @@ int char16_internal::WcToMb(char* dest, char16 unit) {
     return e.complete ? static_cast<int>(e.written) : -1;
 }
 
+// ---- The C library's contracts, for <Char16/wchar16.h> ----------------------------
+// Counts in the destination's own units, a null destination measures, and a
+// text that does not fit keeps the whole characters that do, with a NUL only
+// where there is room. Invalid or unrepresentable text: (size_t)-1 (mbtowc:
+// -1) and errno EILSEQ.
+
+namespace {
+
+size_t Invalid() {
+    errno = EILSEQ;
+    return kFailed;
+}
+
+}  // namespace
+
+namespace char16_internal {
+
+size_t IsoMbsToWcs(char16* dest, const char* src, size_t count) {
+    const Encoding system = GetSystemEncoding();
+    const size_t bytes = std::strlen(src);
+    if (dest != nullptr) {
+        const String::Extraction e =
+            String::WithBytes(src, bytes, system)
+                .ExtractBytes(char16_platform::kUtf16, dest, CapacityBytes(count, sizeof(char16)));
+        const size_t stored = e.written / sizeof(char16);
+        // Out of room, or at a pair that needs both of the units left, unless
+        // the next character is invalid: that is reached only when it is next.
+        if (!e.complete && stored < count) {
+            char16 scratch[4];
+            if (String::WithBytes(src + e.read, bytes - e.read, system)
+                    .ExtractBytes(char16_platform::kUtf16, scratch, sizeof scratch)
+                    .read == 0)
+                return Invalid();
+        }
+        if (stored < count) dest[stored] = 0;
+        return stored;
+    }
+    // Measured a stretch at a time, each taken up where the last one ended.
+    size_t total = 0, left = bytes;
+    for (;;) {
+        char16 scratch[256];
+        const String::Extraction e = String::WithBytes(src, left, system)
+                                         .ExtractBytes(char16_platform::kUtf16, scratch, sizeof scratch);
+        total += e.written / sizeof(char16);
+        if (e.complete) return total;
+        if (e.read == 0) return Invalid();
+        src += e.read;
+        left -= e.read;
+    }
+}
+
+size_t IsoWcsToMbs(char* dest, const char16* src, size_t size) {
+    const Encoding system = GetSystemEncoding();
+    if (dest != nullptr) {
+        const String::Extraction e = String::WithCharacters(src).ExtractBytes(system, dest, size);
+        if (e.complete) {
+            if (e.written < size) dest[e.written] = 0;
+            return e.written;
+        }
+        // Out of room, unless the next character has no representation (it
+        // is reached only when room is left after the text before it).
+        char scratch[32];
+        if (e.written < size &&
+            String::WithCharacters(src + e.read).ExtractBytes(system, scratch, sizeof scratch).read == 0)
+            return Invalid();
+        return e.written;
+    }
+    size_t total = 0;
+    for (;;) {
+        char scratch[256];
+        const String::Extraction e =
+            String::WithCharacters(src).ExtractBytes(system, scratch, sizeof scratch);
+        total += e.written;
+        if (e.complete) return total;
+        if (e.read == 0) return Invalid();
+        src += e.read;
+    }
+}
+
+// One character of at most n bytes; a character beyond U+FFFF has no single
+// unit.
+int IsoMbToWc(char16* dest, const char* src, size_t n) {
+    if (src == nullptr) return 0;  // no shift state
+    if (n == 0) return static_cast<int>(Invalid());
+    if (src[0] == 0) {
+        if (dest != nullptr) *dest = 0;
+        return 0;
+    }
+    // No character of any codeset holds a NUL byte or is longer than this.
+    constexpr size_t kLongest = 16;
+    const Encoding system = GetSystemEncoding();
+    char16 unit;
+    const String::Extraction e = String::WithBytes(src, strnlen(src, n < kLongest ? n : kLongest), system)
+                                     .ExtractBytes(char16_platform::kUtf16, &unit, sizeof unit);
+    if (e.written != sizeof unit) return static_cast<int>(Invalid());
+    if (dest != nullptr) *dest = unit;
+    return static_cast<int>(e.read);
+}
+
+}  // namespace char16_internal
+
 extern "C" {
 
 CHAR16_API int32_t char16_mbstowcs(char16* dest, const char* src, size_t capacity) {
@@ -79,5 +181,15 @@ CHAR16_API int char16_wcstombs_s(size_t* count_out, char* dest, size_t dest_size
 }
 
 CHAR16_API int char16_wctomb(char* dest, char16 unit) { return char16_internal::WcToMb(dest, unit); }
+
+CHAR16_API size_t __char16_mbstowcs(char16* dest, const char* src, size_t count) {
+    return char16_internal::IsoMbsToWcs(dest, src, count);
+}
+CHAR16_API size_t __char16_wcstombs(char* dest, const char16* src, size_t size) {
+    return char16_internal::IsoWcsToMbs(dest, src, size);
+}
+CHAR16_API int __char16_mbtowc(char16* dest, const char* src, size_t n) {
+    return char16_internal::IsoMbToWc(dest, src, n);
+}
 
 }  // extern "C"

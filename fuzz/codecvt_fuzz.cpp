@@ -13,14 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_util.h"
+
 namespace {
 
 using Codecvt16 = std::codecvt<unsigned short, char, std::mbstate_t>;
 using String16 = std::basic_string<unsigned short>;
-
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
 
 }  // namespace
 
@@ -41,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bytes.find('\0') == std::string::npos) {
         std::vector<char16> reference(bytes.size() + 1);
         char16_convertfromchar8(reference.data(), bytes.c_str(), bytes.size());
-        Check(expected == String16(reference.data()));
+        FUZZ_CHECK(expected == String16(reference.data()));
     }
 
     // Chunk by chunk, into `room` units at a time.
@@ -59,15 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const char* from = next;
         r = f.in(chunked, from, filled, next, units, units + room, units_end);
         std::mbstate_t measured = before;
-        Check(f.length(measured, from, filled, static_cast<size_t>(units_end - units)) == next - from);
-        Check(std::memcmp(&measured, &chunked, sizeof measured) == 0);
+        FUZZ_CHECK(f.length(measured, from, filled, static_cast<size_t>(units_end - units)) == next - from);
+        FUZZ_CHECK(std::memcmp(&measured, &chunked, sizeof measured) == 0);
         got.append(units, units_end);
         if (r == std::codecvt_base::error) break;
         if (!more && units_end == units) break;
     }
-    Check(got == expected);
-    Check((r == std::codecvt_base::error) == (whole == std::codecvt_base::error));
-    Check(next == stop);
+    FUZZ_CHECK(got == expected);
+    FUZZ_CHECK((r == std::codecvt_base::error) == (whole == std::codecvt_base::error));
+    FUZZ_CHECK(next == stop);
 
     // Accepted text goes back to the same bytes.
     if (whole == std::codecvt_base::ok) {
@@ -75,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::mbstate_t wstate{};
         const unsigned short* units_next;
         char* out_end;
-        Check(f.out(wstate, expected.data(), expected.data() + expected.size(), units_next, out.data(),
-                    out.data() + out.size(), out_end) == std::codecvt_base::ok);
-        Check(std::string(out.data(), out_end) == bytes);
+        FUZZ_CHECK(f.out(wstate, expected.data(), expected.data() + expected.size(), units_next, out.data(),
+                         out.data() + out.size(), out_end) == std::codecvt_base::ok);
+        FUZZ_CHECK(std::string(out.data(), out_end) == bytes);
     }
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_util.h"
+
 namespace {
 
 class ExactBuffer : public std::basic_streambuf<unsigned short> {
@@ -40,7 +42,7 @@ void Compare(unsigned short* units, size_t count, std::ios_base::fmtflags flags)
     if constexpr (std::is_floating_point<T>::value)
         same = (same && std::signbit(value) == std::signbit(expected)) ||
                (std::isnan(value) && std::isnan(expected));
-    if (in.rdstate() != oracle.rdstate() || !same) std::abort();
+    FUZZ_CHECK(in.rdstate() == oracle.rdstate() && same);
 }
 
 }  // namespace

@@ -43,6 +43,27 @@ check() {
     [[ $("$out/lines_$std" "$out/three-lines.txt") == 3 ]]
   done
   echo "$name, char16_locale.h and basic_ifstream<unsigned short>, C++11 to C++20: ok"
+
+  # Code written for a 16-bit wchar_t, built with -fshort-wchar over
+  # <Char16/wchar16.h> both ways, run, and its output and its UTF-8 file checked.
+  local port=$src/../../examples/port
+  gcc -std=c11 -Wall -Wextra -Werror -fshort-wchar "$port/inventory.c" $(pkg-config --cflags --libs char16) \
+    -o "$out/inventory_pc"
+  cmake -S "$port" -B "$out/port" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build "$out/port" >/dev/null
+  for program in "$out/inventory_pc" "$out/port/inventory"; do
+    "$program" "$out/inventory.txt" >"$out/inventory.out"
+    diff "$port/expected.txt" "$out/inventory.out"
+    diff <(head -n 4 "$port/expected.txt") "$out/inventory.txt"
+  done
+  echo "$name, the porting example, -fshort-wchar over <Char16/wchar16.h>: ok"
+
+  # The C++ overloads' header, in every language mode it claims.
+  for std in c++17 c++20; do
+    echo '#include <Char16/char16.hpp>' |
+      g++ -x c++ -std=$std -Wall -Wextra -Wconversion -Werror -fsyntax-only $(pkg-config --cflags char16) -
+  done
+  echo "$name, char16.hpp, C++17 and C++20: ok"
   unset LD_LIBRARY_PATH PKG_CONFIG_PATH
 }
 

@@ -1,0 +1,73 @@
+// Helpers of the fuzz targets: a check that says what failed, and the fuzz
+// input cut into exact-size strings. A std::vector built with its size holds
+// exactly that many elements, so a read or write past the NUL trips ASan.
+#ifndef CHAR16_FUZZ_FUZZ_UTIL_H
+#define CHAR16_FUZZ_FUZZ_UTIL_H
+
+#include <Char16/char16.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#define FUZZ_CHECK(condition) ((condition) ? (void)0 : char16_fuzz::Fail(#condition, __FILE__, __LINE__))
+
+namespace char16_fuzz {
+
+[[noreturn]] inline void Fail(const char* condition, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, condition);
+    std::abort();
+}
+
+// The size / 2 units of `data` in host order, then a NUL. Units after an
+// embedded NUL stay in place, past the string's end.
+inline std::vector<char16> Units(const uint8_t* data, size_t size) {
+    std::vector<char16> units(size / 2 + 1);
+    if (size >= 2) std::memcpy(units.data(), data, size / 2 * 2);
+    units.back() = 0;
+    return units;
+}
+
+// The bytes of `data`, then a NUL.
+inline std::vector<char> Bytes(const uint8_t* data, size_t size) {
+    std::vector<char> bytes(size + 1);
+    if (size != 0) std::memcpy(bytes.data(), data, size);
+    bytes.back() = 0;
+    return bytes;
+}
+
+// The room a conversion gets, picked by one byte: 0 to 239 a capacity of
+// that many units; 240 to 254 the length of the whole result and 0 to 14
+// more; 255 SIZE_MAX, which means "enough", over a buffer that holds the
+// whole result and its NUL and nothing more.
+struct Room {
+    uint8_t code;
+    bool enough() const { return code == 255; }
+    size_t Capacity(size_t whole) const {
+        return code < 240 ? code : enough() ? SIZE_MAX : whole + (code - 240u);
+    }
+    size_t Buffer(size_t whole) const { return enough() ? whole + 1 : Capacity(whole) + 1; }
+};
+
+// Units of a NUL-terminated string before its NUL.
+inline size_t Length(const char16* s) {
+    size_t n = 0;
+    while (s[n] != 0) ++n;
+    return n;
+}
+
+// The midpoint between a finite x >= 0 and the next double up, exact in long
+// double; above the largest double, where the next one would be 2^1024.
+inline long double MidpointAbove(double x) {
+    const double up = std::nextafter(x, HUGE_VAL);
+    const long double step = std::isinf(up) ? static_cast<long double>(x) - std::nextafter(x, 0.0)
+                                            : static_cast<long double>(up) - x;
+    return x + step / 2;
+}
+
+}  // namespace char16_fuzz
+
+#endif  // CHAR16_FUZZ_FUZZ_UTIL_H
