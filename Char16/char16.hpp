@@ -1,17 +1,19 @@
-// <Char16/char16.hpp>: Char16 for C++ code that spells its 16-bit text
-// char16_t (u"..." literals, std::u16string). Header-only, C++17 and later.
-//
-// Every function of <Char16/char16.h> that takes unit pointers gets an
-// overload whose unit pointers may be char16 or char16_t, in any mix, so
-//     char16_swprintf(buffer, 64, u"%d items", k);
-// compiles without a cast. Each overload forwards to the C function and has
-// its result type: a unit pointer comes back as char16*, a count as the C
-// function's size_t or int. The variadic ones forward their arguments to the
-// va_list forms. All are noexcept but the literal join, which may throw
-// std::bad_alloc as the C++ function it forwards to does.
-//
-// Namespace Char16 (capitalised: `char16` is the unit's type) holds the
-// conversions between std::u16string and UTF-8 std::string.
+/// @file char16.hpp
+///
+/// <Char16/char16.hpp>: Char16 for C++ code that spells its 16-bit text
+/// char16_t (u"..." literals, std::u16string). Header-only, C++17 and later.
+///
+/// Every function of <Char16/char16.h> that takes unit pointers gets an
+/// overload whose unit pointers may be char16 or char16_t, in any mix, so
+///     char16_swprintf(buffer, 64, u"%d items", k);
+/// compiles without a cast. Each overload forwards to the C function and has
+/// its result type: a unit pointer comes back as char16*, a count as the C
+/// function's size_t or int. The variadic ones forward their arguments to the
+/// va_list forms. All are noexcept but the literal join, which may throw
+/// std::bad_alloc as the C++ function it forwards to does.
+///
+/// Namespace Char16 (capitalised: `char16` is the unit's type) holds the
+/// conversions between std::u16string and UTF-8 std::string.
 #ifndef CHAR16_CHAR16_HPP
 #define CHAR16_CHAR16_HPP
 
@@ -31,9 +33,9 @@
 
 namespace Char16 {
 
-// The parameter types of the overloads: a unit pointer of either spelling,
-// or null. Passing one needs no cast and no thought; they exist only to be
-// converted to.
+/// The parameter types of the overloads: a unit pointer of either spelling,
+/// or null. Passing one needs no cast and no thought; they exist only to be
+/// converted to.
 class ConstUnits {
 public:
     constexpr ConstUnits(const char16* p) noexcept : p_(p) {}
@@ -56,7 +58,7 @@ private:
     char16* p_;
 };
 
-// Where a function stores a unit pointer (an end pointer, a saved position).
+/// Where a function stores a unit pointer (an end pointer, a saved position).
 class UnitsOut {
 public:
     constexpr UnitsOut(char16** p) noexcept : p_(p) {}
@@ -189,7 +191,7 @@ inline int char16_swprintf(char16_t* buffer, size_t capacity, const char16* form
     va_end(args);
     return r;
 }
-// No limit, as char16_wsprintf: the buffer must hold the text and its NUL.
+/// No limit, as char16_wsprintf: the buffer must hold the text and its NUL.
 inline int char16_wsprintf(Char16::Units buffer, const char16_t* format, ...) noexcept {
     va_list args;
     va_start(args, format);
@@ -299,7 +301,7 @@ inline int char16_wopen(Char16::ConstUnits path, int flags) noexcept {
 inline FILE* char16_fwopen(Char16::ConstUnits path, Char16::ConstUnits mode) noexcept {
     return char16_fwopen(path.get(), mode.get());
 }
-// char16_literal(const char16_t*) is in <Char16/char16.h>.
+/// char16_literal(const char16_t*) is in <Char16/char16.h>.
 inline const char16* char16_literalcombine(Char16::ConstUnits p1, Char16::ConstUnits p2 = nullptr,
                                            Char16::ConstUnits p3 = nullptr, Char16::ConstUnits p4 = nullptr,
                                            Char16::ConstUnits p5 = nullptr, Char16::ConstUnits p6 = nullptr,
@@ -320,7 +322,7 @@ namespace detail {
 inline bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u < 0xDC00; }
 inline bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u < 0xE000; }
 
-// The UTF-8 bytes of units (a lone surrogate counted as three).
+/// The UTF-8 bytes of units (a lone surrogate counted as three).
 inline size_t Utf8Length(std::u16string_view units) {
     size_t bytes = 0;
     for (size_t i = 0; i < units.size(); ++i) {
@@ -339,9 +341,9 @@ inline size_t Utf8Length(std::u16string_view units) {
     return bytes;
 }
 
-// The units valid UTF-8 bytes make (and at least as many as any beginning of
-// other bytes makes): a unit for each byte that is no continuation byte,
-// two for a four-byte sequence.
+/// The units valid UTF-8 bytes make (and at least as many as any beginning of
+/// other bytes makes): a unit for each byte that is no continuation byte,
+/// two for a four-byte sequence.
 inline size_t Utf16Length(std::string_view bytes) {
     size_t units = 0;
     for (const char c : bytes) {
@@ -354,9 +356,9 @@ inline size_t Utf16Length(std::string_view bytes) {
 
 }  // namespace detail
 
-// The UTF-8 form of 16-bit text, NUL units included, sized from the source.
-// Throws std::range_error on a lone surrogate (it has no UTF-8 form), and
-// std::bad_alloc.
+/// The UTF-8 form of 16-bit text, NUL units included, sized from the source.
+/// Throws std::range_error on a lone surrogate (it has no UTF-8 form), and
+/// std::bad_alloc.
 inline std::string to_utf8(std::u16string_view text) {
     std::string out;
     std::u16string run;  // the units between two NULs, terminated for the C function
@@ -374,10 +376,10 @@ inline std::string to_utf8(std::u16string_view text) {
     }
 }
 
-// The 16-bit form of UTF-8 text, NUL bytes included, sized from the source.
-// Throws std::range_error on bytes that are not UTF-8 (overlong forms,
-// encoded surrogates and values above U+10FFFF included), and
-// std::bad_alloc.
+/// The 16-bit form of UTF-8 text, NUL bytes included, sized from the source.
+/// Throws std::range_error on bytes that are not UTF-8 (overlong forms,
+/// encoded surrogates and values above U+10FFFF included), and
+/// std::bad_alloc.
 inline std::u16string to_utf16(std::string_view text) {
     std::u16string out;
     std::string run;
@@ -388,8 +390,8 @@ inline std::u16string to_utf16(std::string_view text) {
         out.resize(at + detail::Utf16Length(run));
         char16_convertfromchar8(reinterpret_cast<char16*>(&out[at]), run.c_str(), out.size() - at);
         out.resize(at + std::char_traits<char16_t>::length(out.data() + at));
-        // Whatever was converted is valid: its UTF-8 length is the bytes it
-        // took, and it took them all only if they were all valid.
+        /// Whatever was converted is valid: its UTF-8 length is the bytes it
+        /// took, and it took them all only if they were all valid.
         if (detail::Utf8Length(std::u16string_view(out).substr(at)) != run.size())
             throw std::range_error("Char16::to_utf16: bytes that are not UTF-8");
         if (nul == std::string_view::npos) return out;

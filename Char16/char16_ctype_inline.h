@@ -1,4 +1,5 @@
-/*
+/**
+ * @file char16_ctype_inline.h
  * Class and case tests on single units, read from the three ASCII tables.
  * Only units up to 0x7F have a class or a case: the range check comes before
  * the table read, on the full unsigned value, so 0x0141 is never 'A'.
@@ -26,7 +27,7 @@
 #define CHAR16_INLINE static inline
 #endif
 
-/* Takes a 32-bit value so that reader results (which may be CHAR16_EOF or
+/** Takes a 32-bit value so that reader results (which may be CHAR16_EOF or
  * wider) are tested without truncation. */
 CHAR16_INLINE int char16_isclass(uint32_t unit, unsigned mask) {
     return unit <= 0x7F && (__wctype_mapC[unit] & mask) != 0;
@@ -41,7 +42,7 @@ CHAR16_INLINE int char16_ispunct(uint32_t u) { return char16_isclass(u, CHAR16_C
 CHAR16_INLINE int char16_isupper(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_UPPER); }
 CHAR16_INLINE int char16_isxdigit(uint32_t u) { return char16_isclass(u, CHAR16_CLASS_XDIGIT); }
 
-/* The parsers' two tests, in every digit loop: the digit bit is set for exactly
+/** The parsers' two tests, in every digit loop: the digit bit is set for exactly
  * '0'-'9' and the space bit for exactly 0x09-0x0D and 0x20, so a compare does
  * what the table read does (tests/ctype_test.cpp checks every unit). */
 CHAR16_INLINE int char16_isdigit(uint32_t u) { return u - '0' < 10; }

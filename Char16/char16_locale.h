@@ -1,20 +1,22 @@
-// The standard strings and streams over the 16-bit unit (C++ only).
-//
-// Include this header before any use of std::basic_string<unsigned short>,
-// std::basic_*stream<unsigned short> or std::basic_*buf<unsigned short>; it is
-// all they need. It declares what libstdc++ lacks for the unit: the character
-// traits, the ctype and numpunct facets, the numeric punctuation cache, the
-// num_get / num_put instantiations and the UTF-8 codecvt facet, each with its
-// own use_facet / has_facet, and the file streams over the unit.
-//
-// Every lookup ignores the locale it is given and hands out one process-wide
-// object, created thread-safely on first use and never freed: numbers always
-// use the classic punctuation ('.' decimal point, no digit grouping, ASCII
-// digits, empty boolalpha names), whatever the stream's or the global locale.
-// Classification and case mapping know the ASCII range only: units from 0x80
-// up have no class and no case. widen() sign-extends a byte (0xE9 gives
-// 0xFFE9) and narrow() keeps a unit's low byte, so the two are inverse on
-// bytes.
+/// @file char16_locale.h
+///
+/// The standard strings and streams over the 16-bit unit (C++ only).
+///
+/// Include this header before any use of `std::basic_string<unsigned short>`,
+/// `std::basic_*stream<unsigned short>` or `std::basic_*buf<unsigned short>`; it is
+/// all they need. It declares what libstdc++ lacks for the unit: the character
+/// traits, the ctype and numpunct facets, the numeric punctuation cache, the
+/// num_get / num_put instantiations and the UTF-8 codecvt facet, each with its
+/// own use_facet / has_facet, and the file streams over the unit.
+///
+/// Every lookup ignores the locale it is given and hands out one process-wide
+/// object, created thread-safely on first use and never freed: numbers always
+/// use the classic punctuation ('.' decimal point, no digit grouping, ASCII
+/// digits, empty boolalpha names), whatever the stream's or the global locale.
+/// Classification and case mapping know the ASCII range only: units from 0x80
+/// up have no class and no case. widen() sign-extends a byte (0xE9 gives
+/// 0xFFE9) and narrow() keeps a unit's low byte, so the two are inverse on
+/// bytes.
 #ifndef CHAR16_CHAR16_LOCALE_H
 #define CHAR16_CHAR16_LOCALE_H
 
@@ -29,8 +31,8 @@
 #include <locale>
 #include <string>
 
-// Always default visibility, also in clients built with hidden visibility:
-// their streams reference the library's vtables, ids and instantiations.
+/// Always default visibility, also in clients built with hidden visibility:
+/// their streams reference the library's vtables, ids and instantiations.
 #define CHAR16_CXX_API __attribute__((visibility("default")))
 
 namespace std {
@@ -47,7 +49,7 @@ public:
     static locale::id id;
 
     explicit ctype(size_t refs = 0);
-    // The handle is stored for derived facets; no operation reads it.
+    /// The handle is stored for derived facets; no operation reads it.
     explicit ctype(__c_locale handle, size_t refs = 0);
 
 protected:
@@ -79,9 +81,9 @@ CHAR16_CXX_API bool has_facet<ctype<unsigned short> >(const locale& loc) throw()
 
 // ---- Numeric punctuation ------------------------------------------------------
 
-// The cache the numeric algorithms read: the fields of libstdc++'s generic
-// cache, fixed at the classic values by the constructor. Nothing in it is
-// allocated, so _M_allocated stays false and the destructor frees nothing.
+/// The cache the numeric algorithms read: the fields of libstdc++'s generic
+/// cache, fixed at the classic values by the constructor. Nothing in it is
+/// allocated, so _M_allocated stays false and the destructor frees nothing.
 template <>
 struct CHAR16_CXX_API __numpunct_cache<unsigned short> : public locale::facet {
     const char* _M_grouping;
@@ -143,7 +145,7 @@ protected:
     virtual string_type do_truename() const;
     virtual string_type do_falsename() const;
 
-    // Creates the facet's own cache when none was given; the handle is unused.
+    /// Creates the facet's own cache when none was given; the handle is unused.
     void _M_initialize_numpunct(__c_locale handle = 0);
 };
 
@@ -169,13 +171,13 @@ CHAR16_CXX_API bool has_facet<num_put<unsigned short> >(const locale& loc) throw
 
 // ---- UTF-8 files ------------------------------------------------------------------
 
-// UTF-16 units to and from UTF-8, as strict as the library's converters: no
-// overlong form, no encoded surrogate, nothing above U+10FFFF, no lone
-// surrogate written. A byte-order mark is the character U+FEFF. The state
-// carries the half of a surrogate pair that a buffer boundary left pending:
-// a high surrogate written last, or the low surrogate owed to a reader whose
-// buffer had room for one unit. A high surrogate still pending makes
-// unshift() fail.
+/// UTF-16 units to and from UTF-8, as strict as the library's converters: no
+/// overlong form, no encoded surrogate, nothing above U+10FFFF, no lone
+/// surrogate written. A byte-order mark is the character U+FEFF. The state
+/// carries the half of a surrogate pair that a buffer boundary left pending:
+/// a high surrogate written last, or the low surrogate owed to a reader whose
+/// buffer had room for one unit. A high surrogate still pending makes
+/// unshift() fail.
 template <>
 class CHAR16_CXX_API codecvt<unsigned short, char, mbstate_t>
     : public __codecvt_abstract_base<unsigned short, char, mbstate_t> {
@@ -187,7 +189,7 @@ public:
     static locale::id id;
 
     explicit codecvt(size_t refs = 0);
-    // The handle is stored for derived facets; no operation reads it.
+    /// The handle is stored for derived facets; no operation reads it.
     explicit codecvt(__c_locale handle, size_t refs = 0);
 
 protected:
@@ -221,23 +223,25 @@ CHAR16_CXX_API bool has_facet<codecvt<unsigned short, char, mbstate_t> >(const l
 // end of the file, and a low surrogate owed at the end of the file is
 // delivered. Its writing step stores the text before a lone surrogate
 // and then fails the stream (badbit; close() returns null) without throwing.
+/// @cond
 template <>
 CHAR16_CXX_API basic_filebuf<unsigned short>::int_type basic_filebuf<unsigned short>::underflow();
 template <>
 CHAR16_CXX_API bool basic_filebuf<unsigned short>::_M_convert_to_external(unsigned short* units,
                                                                           streamsize count);
+/// @endcond
 
-// The four file stream templates, instantiated once in the library. The
-// member specialisations above have made basic_filebuf<unsigned short> a
-// complete type already, so no attribute can go on these; namespace std's
-// default visibility exports them all the same.
+/// The four file stream templates, instantiated once in the library. The
+/// member specialisations above have made basic_filebuf<unsigned short> a
+/// complete type already, so no attribute can go on these; namespace std's
+/// default visibility exports them all the same.
 extern template class basic_filebuf<unsigned short>;
 extern template class basic_ifstream<unsigned short>;
 extern template class basic_ofstream<unsigned short>;
 extern template class basic_fstream<unsigned short>;
 
-// std::getline over the unit, as the generic one but a run of units at a
-// time from the stream buffer's get area.
+/// std::getline over the unit, as the generic one but a run of units at a
+/// time from the stream buffer's get area.
 template <>
 CHAR16_CXX_API basic_istream<unsigned short>& getline(basic_istream<unsigned short>& in,
                                                       basic_string<unsigned short>& line,

@@ -1,12 +1,14 @@
-// std::char_traits<unsigned short>: the traits behind std::basic_string and
-// the standard streams over the 16-bit unit. C++ only; applications include
-// <Char16/char16_locale.h>, which brings this header and the facets.
-//
-// int_type is as wide as char_type, so eof() is the unit 0xFFFF (CHAR16_EOF):
-// a stream over char16 cannot carry U+FFFF, which reads as the end of the
-// stream, the same end value the library's parsers use. Block operations run
-// through the library's char16_wmem* functions; in constant evaluation they
-// fall back to plain loops so that basic_string_view stays usable there.
+/// @file char16_traits.h
+///
+/// std::char_traits<unsigned short>: the traits behind std::basic_string and
+/// the standard streams over the 16-bit unit. C++ only; applications include
+/// <Char16/char16_locale.h>, which brings this header and the facets.
+///
+/// int_type is as wide as char_type, so eof() is the unit 0xFFFF (CHAR16_EOF):
+/// a stream over char16 cannot carry U+FFFF, which reads as the end of the
+/// stream, the same end value the library's parsers use. Block operations run
+/// through the library's char16_wmem* functions; in constant evaluation they
+/// fall back to plain loops so that basic_string_view stays usable there.
 #ifndef CHAR16_CHAR16_TRAITS_H
 #define CHAR16_CHAR16_TRAITS_H
 
@@ -51,7 +53,7 @@ struct char_traits<unsigned short> {
     static constexpr bool eq(const char_type& c1, const char_type& c2) noexcept { return c1 == c2; }
     static constexpr bool lt(const char_type& c1, const char_type& c2) noexcept { return c1 < c2; }
 
-    // Unsigned unit by unit, so 0xFFFF sorts above 'A'.
+    /// Unsigned unit by unit, so 0xFFFF sorts above 'A'.
     static CHAR16_CONSTEXPR17 int compare(const char_type* s1, const char_type* s2, size_t n) {
         if (n == 0) return 0;
 #if __cplusplus >= 201703L
@@ -82,14 +84,14 @@ struct char_traits<unsigned short> {
         return char16_wmemchr(s, c, n);
     }
 
-    // The n == 0 tests let callers pass a null block with a zero count, as the
-    // standard algorithms do for empty names.
+    /// The n == 0 tests let callers pass a null block with a zero count, as the
+    /// standard algorithms do for empty names.
     static CHAR16_CONSTEXPR20 char_type* move(char_type* d, const char_type* s, size_t n) {
         if (n == 0) return d;
 #if __cplusplus > 201703L
         if (__builtin_is_constant_evaluated()) {
-            // Constant evaluation cannot compare unrelated pointers; copy
-            // through the direction that the overlap allows.
+            /// Constant evaluation cannot compare unrelated pointers; copy
+            /// through the direction that the overlap allows.
             bool backward = false;
             for (const char_type* p = s; p != s + n; ++p)
                 if (p == d) backward = true;

@@ -1,4 +1,5 @@
-/*
+/**
+ * @file wchar16.h
  * <Char16/wchar16.h>: the standard wide-character functions of code written
  * for a 16-bit wchar_t, bound to Char16. Valid C (C99 and later) and C++
  * (C++11 and later); the code must be compiled with -fshort-wchar, which
@@ -167,7 +168,7 @@ CHAR16_PORT_DEFINITION int vswprintf(wchar_t* s, size_t n, const wchar_t* format
     return char16_vswprintf(CHAR16_PORT_UNITS(s), n, CHAR16_PORT_CUNITS(format), args);
 }
 
-/* The whole text, however long: a text that does not fit Char16's 2048-unit
+/** The whole text, however long: a text that does not fit Char16's 2048-unit
  * stream buffer is formatted on the heap. */
 extern int vfwprintf(FILE* stream, const wchar_t* format, va_list args) CHAR16_PORT_NAME(vfwprintf);
 CHAR16_PORT_DEFINITION int vfwprintf(FILE* stream, const wchar_t* format, va_list args) {
@@ -245,7 +246,7 @@ CHAR16_PORT_DEFINITION double wcstod(const wchar_t* nptr, wchar_t** endptr) CHAR
     return char16_wcstod(CHAR16_PORT_CUNITS(nptr), CHAR16_PORT_UNITS_OUT(endptr));
 }
 
-/* 64 bits through the reader-level parser, clamped as C clamps. */
+/** 64 bits through the reader-level parser, clamped as C clamps. */
 extern long wcstol(const wchar_t* nptr, wchar_t** endptr, int base) CHAR16_PORT_NOTHROW
     CHAR16_PORT_NAME(wcstol);
 CHAR16_PORT_DEFINITION long wcstol(const wchar_t* nptr, wchar_t** endptr, int base) CHAR16_PORT_NOTHROW {
@@ -282,7 +283,7 @@ CHAR16_PORT_DEFINITION unsigned long wcstoul(const wchar_t* nptr, wchar_t** endp
     return negative ? 0 - magnitude : magnitude;
 }
 
-/* long long is long on this host; the C++ standard library's std::stoll,
+/** long long is long on this host; the C++ standard library's std::stoll,
  * std::stof and std::stold call these for wide strings. */
 extern long long wcstoll(const wchar_t* nptr, wchar_t** endptr, int base) CHAR16_PORT_NOTHROW
     CHAR16_PORT_NAME(wcstoll);
@@ -298,7 +299,7 @@ CHAR16_PORT_DEFINITION unsigned long long wcstoull(const wchar_t* nptr, wchar_t*
     return wcstoul(nptr, endptr, base);
 }
 
-/* The double rounded to float; one that overflows to an infinity or
+/** The double rounded to float; one that overflows to an infinity or
  * underflows to zero sets ERANGE, as C has it. */
 extern float wcstof(const wchar_t* nptr, wchar_t** endptr) CHAR16_PORT_NOTHROW CHAR16_PORT_NAME(wcstof);
 CHAR16_PORT_DEFINITION float wcstof(const wchar_t* nptr, wchar_t** endptr) CHAR16_PORT_NOTHROW {
@@ -402,7 +403,7 @@ CHAR16_PORT_DEFINITION int wcsncmp(const wchar_t* a, const wchar_t* b, size_t n)
     return char16_wcsncmp(CHAR16_PORT_CUNITS(a), CHAR16_PORT_CUNITS(b), n);
 }
 
-/* malloc'd, as the C library's: release the copy with free. */
+/** malloc'd, as the C library's: release the copy with free. */
 extern wchar_t* wcsdup(const wchar_t* s) CHAR16_PORT_NOTHROW CHAR16_PORT_NAME(wcsdup);
 CHAR16_PORT_DEFINITION wchar_t* wcsdup(const wchar_t* s) CHAR16_PORT_NOTHROW {
     return CHAR16_PORT_WIDE(char16_wcsdup(CHAR16_PORT_CUNITS(s)));
@@ -438,7 +439,7 @@ CHAR16_PORT_DEFINITION wchar_t* wmemchr(const wchar_t* s, wchar_t c, size_t n) {
 
 /* ---- Time, multibyte text, files ---------------------------------------------- */
 
-/* maxsize counts the NUL; 0, with an empty string, when the text does not
+/** maxsize counts the NUL; 0, with an empty string, when the text does not
  * fit. Char16 fills exactly maxsize - 1 units both when the text has that
  * length and when it is cut there; only then is it formatted once more, into
  * a scratch buffer one unit larger, to tell the two apart. */
@@ -476,7 +477,7 @@ CHAR16_PORT_DEFINITION int mbtowc(wchar_t* dest, const char* src, size_t n) CHAR
     return __char16_mbtowc(CHAR16_PORT_UNITS(dest), src, n);
 }
 
-/* The character's bytes alone: the NUL char16_wctomb adds goes to scratch. */
+/** The character's bytes alone: the NUL char16_wctomb adds goes to scratch. */
 extern int wctomb(char* s, wchar_t c) CHAR16_PORT_NOTHROW CHAR16_PORT_NAME(wctomb);
 CHAR16_PORT_DEFINITION int wctomb(char* s, wchar_t c) CHAR16_PORT_NOTHROW {
     char bytes[8];
@@ -491,7 +492,7 @@ CHAR16_PORT_DEFINITION int wctomb(char* s, wchar_t c) CHAR16_PORT_NOTHROW {
     return n;
 }
 
-/* WEOF at the end of the stream or on an error; a unit 0xFFFF read from the
+/** WEOF at the end of the stream or on an error; a unit 0xFFFF read from the
  * stream stays a unit. */
 extern wint_t fgetwc(FILE* stream) CHAR16_PORT_NAME(fgetwc);
 CHAR16_PORT_DEFINITION wint_t fgetwc(FILE* stream) {
