@@ -52,6 +52,22 @@ struct Room {
     size_t Buffer(size_t whole) const { return enough() ? whole + 1 : Capacity(whole) + 1; }
 };
 
+// A byte as a unit, for targets that read text one byte a unit so that the
+// fuzzer reaches directives and numbers quickly: 1 to 0x7F is itself; 0x80 to
+// 0x9F the units that text handling trips on (the end value, surrogates,
+// spaces and digits outside ASCII); 0xA0 to 0xFF units whose low byte is an
+// ASCII character from ' ' to DEL (U+0125 looks like '%' to a narrowing
+// test, U+0130 like '0').
+inline char16 ByteUnit(uint8_t byte) {
+    static const char16 kSpecial[32] = {0xFFFF, 0xFFFE, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xD83D, 0xDE00,
+                                        0x0080, 0x0085, 0x00A0, 0x00E9, 0x00FF, 0x0100, 0x1680, 0x2028,
+                                        0x3000, 0xFEFF, 0xFF05, 0xFF10, 0x0660, 0x2212, 0x4E2D, 0xE000,
+                                        0x2025, 0x0A25, 0x2530, 0x3130, 0x00B2, 0x0131, 0x212A, 0x017F};
+    if (byte < 0x80) return byte;
+    if (byte < 0xA0) return kSpecial[byte - 0x80];
+    return static_cast<char16>(0x0100 + byte - 0x80);
+}
+
 // Units of a NUL-terminated string before its NUL.
 inline size_t Length(const char16* s) {
     size_t n = 0;

@@ -31,6 +31,7 @@ def i16(n):
 
 WHOLE = 0xF0  # 0xF0-0xFE: the whole result's length and byte - 0xF0 more
 ENOUGH = 0xFF  # SIZE_MAX over a buffer of the whole result and its NUL
+EXACT = 0xF7  # format_fuzz: 0xF0-0xFF a capacity of the text's length - 7 to + 8
 
 SEEDS = {
     "convert_fuzz": {
@@ -155,11 +156,30 @@ SEEDS = {
         "empty": bytes([0x10]),
     },
     "format_fuzz": {
-        "mixed": b"id=%d name=%s value=%.3f",
-        "widths-and-flags": b"%-+08.3e|%#x|%5c|%%",
-        "indexes": b"%2$d^2 %d^1",
-        "long-precision": b"%.40f %.35e",
-        "lone-percent": b"abc%",
+        # byte 0: bits 0-1 the pool (integers, strings, counts), bit 2 units as
+        # 16-bit pairs, bits 3-7 the pool's rotation; byte 1 the room
+        "mixed": bytes([0x00, EXACT]) + b"id=%d name=%5d value=%.3f",
+        "widths-and-flags": bytes([0x08, 200]) + b"%-+08.3e|%#x|%5c|%%|% 05d|%#o|%#08X",
+        "stars": bytes([0x10, EXACT + 1]) + b"%*d|%-*.*f|%.*e|%*c",
+        "integer-lengths": bytes([0x18, 100]) + b"%hhd %hd %ld %lld %Ld %hu %llx %lX",
+        "other-lengths": bytes([0x40, 100]) + b"%hhf %lf %lc %hhu %Lo %lli %hhX",
+        "indexes": bytes([0x00, 50]) + b"%d^2 %d^1 %f^3 %%^2",
+        "long-precision": bytes([0x20, EXACT]) + b"%.40f %.35e %.509f",
+        "limits": bytes([0x00, EXACT]) + b"%509d|%510d|%.600d",
+        "lone-percent": bytes([0x00, 3]) + b"abc%",
+        "long-double": bytes([0x28, EXACT]) + b"%Lf %Le %d %Lg",
+        "special-values": bytes([0x30, EXACT]) + b"%f %e %g %F %E %G %+f %08f",
+        "strings": bytes([0x01, EXACT]) + b"%s|%.2s|%#s|%5.1s|%-7s|%ls|%.0s",
+        "counted-strings": bytes([0x09, 40]) + b"%#s %#.3s %#10s %#-4s",
+        "pointers": bytes([0x11, EXACT]) + b"%p %20p %-p %lp",
+        "counts": bytes([0x02, 2]) + b"abc%n%hn%lln%hhn%Ln x%5d%n",
+        "units": bytes([0x04, EXACT]) + units("%d\uffff%lc\ud800%c\u4e2d%.1f"),
+        "narrowing-traps": bytes([0x00, EXACT]) + bytes([0xA5, ord("d"), 0xB0, ord("%"), 0xB0, ord("5"), ord("d")]),
+        "capacity-0": bytes([0x00, 0]) + b"%d",
+        "capacity-1": bytes([0x00, 1]) + b"x%d",
+        "empty": bytes([0x00, 1]),
+        "console-cut": bytes([0x00, EXACT]) + b"%509d%509d%509d%509d%509d",
+        "console-cut-in-pair": bytes([0x04, EXACT]) + units("%500d%500d%500d%500d" + "a" * 46 + "\U0001F600b"),
     },
     "wtime_fuzz": {
         "numeric": struct.pack("<7i", 126, 11, 25, 13, 45, 30, 5) + bytes([64]) + units("%Y-%m-%d %H:%M:%S"),
