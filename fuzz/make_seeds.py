@@ -33,6 +33,68 @@ WHOLE = 0xF0  # 0xF0-0xFE: the whole result's length and byte - 0xF0 more
 ENOUGH = 0xFF  # SIZE_MAX over a buffer of the whole result and its NUL
 EXACT = 0xF7  # format_fuzz: 0xF0-0xFF a capacity of the text's length - 7 to + 8
 
+# wscanf_fuzz programs: one step a directive or piece of format text.
+NUMBER_WIDTHS = {None: 0, 1: 1, 2: 2, 3: 3, 4: 4, 5: 5, 6: 6, 8: 7, 10: 8, 11: 9, 19: 10, 20: 11, 21: 12,
+                 40: 13, 2147483647: 14}
+TEXT_WIDTHS = {None: 0, 1: 1, 2: 2, 3: 3, 4: 4, 5: 5, 6: 6, 7: 7, 8: 8, 12: 9, 16: 10, 31: 11, 32: 12, 64: 13,
+               100: 14, 255: 15}
+
+
+def space(which=0):
+    return bytes([which << 4])
+
+
+def literal(unit):
+    if isinstance(unit, str):
+        unit = ord(unit)
+    return bytes([0x12, unit & 0xFF, unit >> 8])
+
+
+def percent():
+    return bytes([0x03])
+
+
+def integer(letter, mod="", width=None, suppress=False):
+    mods = ["", "hh", "h", "l", "ll"]
+    return bytes([0x04 | "diouxXp".index(letter) << 4,
+                  mods.index(mod) | (8 if suppress else 0) | NUMBER_WIDTHS[width] << 4])
+
+
+def floating(letter, mod="", width=None, suppress=False):
+    mods = ["", "l", "L", "ll", "hh"]
+    return bytes([0x06 | "aeEfgG".index(letter) << 4,
+                  mods.index(mod) | (8 if suppress else 0) | NUMBER_WIDTHS[width] << 4])
+
+
+def text(kind, width=None, wide=False, suppress=False, negate=False, close_first=False, dash_last=False,
+         items=()):
+    """%c, %s or %[; items are (first, last) byte pairs (last 0: one unit)."""
+    step = {"c": 7, "s": 8, "[": 9}[kind] | TEXT_WIDTHS[width] << 4
+    detail = (wide | suppress << 1 | negate << 2 | close_first << 3 | dash_last << 4 | len(items) << 5)
+    out = bytes([step, detail])
+    for first, last in items:
+        out += bytes([first if isinstance(first, int) else ord(first), last if isinstance(last, int) else ord(last)])
+    return out
+
+
+def count(mod="", suppress=False):
+    mods = ["", "hh", "h", "l", "ll", "L"]
+    return bytes([0x0A | (mods.index(mod) | (8 if suppress else 0)) << 4])
+
+
+INVALID = ["%0d", "%hf", "%Lc", "%Ld", "%F", "%A", "%2147483648d", "%99999999999d", "%y", "%hs", "%h[a]",
+           "%\uffff", "%*", "%[abc", "%", "%5"]
+
+
+def invalid(which):
+    return bytes([0x0B | INVALID.index(which) << 4])
+
+
+def scan(program, input_text, pairs=False):
+    body = units(input_text) if pairs else input_text.encode("latin-1") if isinstance(input_text, str) else input_text
+    return bytes([1 if pairs else 0, len(program)]) + program + body
+
+
 SEEDS = {
     "convert_fuzz": {
         "ascii-capacity-3": bytes([3]) + units("hello"),
@@ -187,6 +249,44 @@ SEEDS = {
         "out-of-range": struct.pack("<7i", -2147483648, 2147483647, -1, 99, -5, 61, 9) + bytes([40])
         + units("%j %U %W %w %#d"),
         "trailing-percent": struct.pack("<7i", 100, 5, 5, 5, 5, 5, 5) + bytes([3]) + units("ab%"),
+    },
+    "wscanf_fuzz": {
+        "int-and-word": scan(integer("d") + space() + text("s"), "12 abc"),
+        "integer-lengths": scan(integer("d", "hh") + space() + integer("d", "h") + space() + integer("d") + space()
+                                + integer("d", "l") + space() + integer("d", "ll"),
+                                "300 -1 4294967297 -9223372036854775808 77"),
+        "bases": scan(integer("i") + space() + integer("o") + space() + integer("x") + space() + integer("X")
+                      + space() + integer("u") + space() + integer("p"), "0x1f 0777 ff FF 42 1f"),
+        "prefix-without-digit": scan(integer("x") + text("c"), "0xg"),
+        "floats": scan(floating("f") + space() + floating("f", "l") + space() + floating("f", "L") + space()
+                       + floating("e", "ll") + space() + floating("g", "hh") + space() + floating("E", "l", 4)
+                       + floating("a", "l"), "1.5 2.25e3 -0.1 3 4 5e-400 1e400"),
+        "chars": scan(text("c", 5) + text("c", 3, wide=True) + text("c"), "abcde\xe9fgh"),
+        "width-counts-space": scan(integer("d", width=3) + count(), "  12"),
+        "sets": scan(text("[", items=[("a", "c")]) + text("[", negate=True, items=[(",", 0)]) + literal(",")
+                     + text("[", close_first=True, items=[("a", 0)]) + text("[", dash_last=True, items=[("a", 0)])
+                     + text("[", 2, items=[("z", "a")]), "abcd,]a-azz"),
+        "set-of-odd-units": scan(text("[", wide=True, items=[(0x82, 0x85), (0xA5, 0)])
+                                 + text("[", 3, wide=True, negate=True, items=[(0x90, 0)]),
+                                 bytes([0x82, 0x84, 0xA5, 0x83, 0x61, 0x90])),
+        "suppress-and-count": scan(integer("d", suppress=True) + count() + text("c", suppress=True) + count("hh")
+                                   + text("[", suppress=True, items=[("a", "z")]) + count("ll") + count("h")
+                                   + count("L") + count(suppress=True), "5xabc"),
+        "suppressed-then-end": scan(integer("d", suppress=True) + text("c"), "5"),
+        "chars-at-the-end": scan(literal("a") + literal("b") + text("c"), "ab"),
+        "number-at-the-end": scan(literal("a") + literal("b") + integer("d"), "ab"),
+        "percent": scan(space() + percent() + integer("d") + literal("%"), "  %5 %"),
+        "unconvertible-unit": scan(text("s") + text("c", 4), "ab\ud800cd", pairs=True),
+        "pair-into-bytes": scan(text("s", wide=False), "x\U0001F600y", pairs=True),
+        "pair-into-units": scan(text("s", 8, wide=True), "x\U0001F600y", pairs=True),
+        "unit-ffff": scan(literal(0xFFFF) + text("c") + text("[", items=[(0x80, 0)]), bytes([0x80, 0x61, 0x80])),
+        "unclosed-set": scan(integer("d") + invalid("%[abc"), "5 abc"),
+        "width-0": scan(integer("d") + invalid("%0d"), "5"),
+        "empty-input": scan(integer("d"), ""),
+        "spaces-only": scan(integer("d"), "   "),
+        "widest": scan(integer("d", width=2147483647) + space() + text("s", 255, wide=True), "-17 word"),
+        "no-width": scan(text("s") + space() + text("[", wide=True, items=[("a", "z")]), "longwordhere more"),
+        "non-ascii-space": scan(text("s") + space() + text("s"), bytes([0x61, 0x90, 0x62, 0x20, 0x63])),
     },
     "streams_fuzz": {
         # byte 0: bits 0-1 base (dec, hex, oct, none), bit 2 skipws, bit 3
