@@ -25,6 +25,10 @@ def f64(x):
     return struct.pack("<d", x)
 
 
+def tm(*fields):
+    return struct.pack("<7i", *fields)
+
+
 def i16(n):
     return struct.pack("<h", n)
 
@@ -244,11 +248,26 @@ SEEDS = {
         "console-cut-in-pair": bytes([0x04, EXACT]) + units("%500d%500d%500d%500d" + "a" * 46 + "\U0001F600b"),
     },
     "wtime_fuzz": {
-        "numeric": struct.pack("<7i", 126, 11, 25, 13, 45, 30, 5) + bytes([64]) + units("%Y-%m-%d %H:%M:%S"),
-        "styles": struct.pack("<7i", 70, 0, 1, 0, 0, 0, 4) + bytes([200]) + units("%c|%x|%X|%a %b"),
-        "out-of-range": struct.pack("<7i", -2147483648, 2147483647, -1, 99, -5, 61, 9) + bytes([40])
+        # bytes 0-27 the tm fields, 28 the capacity, 29 zone (bits 0-2) and
+        # locale (bits 5-7) of the date services, then the format's units
+        "numeric": tm(126, 11, 25, 13, 45, 30, 5) + bytes([64, 0x01]) + units("%Y-%m-%d %H:%M:%S"),
+        "styles": tm(70, 0, 1, 0, 0, 0, 4) + bytes([200, 0x22]) + units("%c|%x|%X|%a %b|%#c|%#x|%#X"),
+        "every-conversion": tm(109, 1, 5, 19, 3, 9, 4) + bytes([255, 0x63])
+        + units("%a%A%b%B%c%d%H%I%j%m%M%p%S%U%w%W%x%X%y%Y%z%Z%%%e%Q"),
+        "alternate": tm(109, 1, 5, 7, 3, 9, 4) + bytes([255, 0x84]) + units("%#d %#H %#I %#j %#m %#M %#S %#U %#a"),
+        "out-of-range": tm(-2147483648, 2147483647, -1, 99, -5, 61, 9) + bytes([40, 0x45])
         + units("%j %U %W %w %#d"),
-        "trailing-percent": struct.pack("<7i", 100, 5, 5, 5, 5, 5, 5) + bytes([3]) + units("ab%"),
+        "int-extremes": tm(2147483647, -2147483648, 2147483647, -2147483648, 2147483647, -2147483648,
+                           -2147483648) + bytes([255, 0xA6]) + units("%Y %m %d %H %M %S %w %c"),
+        "far-years": tm(300000, 0, 1, 0, 0, 0, 0) + bytes([255, 0xC7]) + units("%Y %y %B %A %c %z %Z"),
+        "daylight-saving-gap": tm(109, 2, 8, 2, 30, 0, 0) + bytes([100, 0x01]) + units("%H:%M %z %Z"),
+        "trailing-percent": tm(100, 5, 5, 5, 5, 5, 5) + bytes([3, 0x00]) + units("ab%"),
+        "trailing-alternate": tm(100, 5, 5, 5, 5, 5, 5) + bytes([9, 0x00]) + units("%d%#"),
+        "capacity-0": tm(100, 5, 5, 5, 5, 5, 5) + bytes([0, 0x00]) + units("%Y"),
+        "capacity-1": tm(100, 5, 5, 5, 5, 5, 5) + bytes([1, 0x00]) + units("ab"),
+        "pair-cut": tm(100, 5, 5, 5, 5, 5, 5) + bytes([2, 0x00]) + units("a\U0001F600"),
+        "embedded-nul": tm(100, 5, 5, 5, 5, 5, 5) + bytes([20, 0x00]) + units([0x25, 0x64, 0, 0x25, 0x59]),
+        "odd-units": tm(100, 5, 5, 5, 5, 5, 5) + bytes([50, 0x00]) + units([0x25, 0xFFFF, 0xD800, 0x25, 0x0164]),
     },
     "wscanf_fuzz": {
         "int-and-word": scan(integer("d") + space() + text("s"), "12 abc"),
