@@ -2,12 +2,12 @@
 // argument pool, bit 2 the format's units as 16-bit pairs (else one byte a
 // unit, through ByteUnit), bits 3-7 a rotation of the pool; byte 1 the room
 // (0 to 239 a capacity, 240 to 255 the text's length - 7 to + 8); the rest
-// the format, up to its first NUL, with at most eight "%" units (later ones
+// the format, up to its first NUL, with at most forty "%" units (later ones
 // are dropped), held in an exact-size heap copy.
 //
-// Every directive reads safe arguments: the pool is 80 integer slots and 8
-// doubles (in registers, and eight directives read at most eight), passed
-// alike to every front end. Pools:
+// Every directive reads safe arguments: the pool is 400 integer slots and 8
+// doubles (in registers; a ninth is read from the stack arguments, which the
+// slots fill), passed alike to every front end. Pools:
 // - 0: integers, with "s", "n" and "p" dropped from the format, so no
 //   argument is ever taken as a pointer. glibc's snprintf is the oracle for
 //   formats within the directives where Char16 means to print what C prints
@@ -46,17 +46,22 @@ using namespace char16_fuzz;
 
 enum Pool { kIntegers = 0, kStrings = 1, kCounts = 2 };
 
-constexpr int kSlots = 80, kDoubles = 8, kMaxPercents = 8;
-constexpr size_t kFull = 16384;  // eight fields of at most 820 units and the format fit
+// Up to 40 directives, so that argument indexes reach past the 32 whose
+// kinds the engine keeps. A directive reads at most five slots (two "*" and a
+// long double); after an index restarts the arguments, skipping takes at
+// most three a directive: 400 slots are never used up.
+constexpr int kSlots = 400, kDoubles = 8, kMaxPercents = 40;
+constexpr size_t kFull = 65536;  // forty fields of at most 820 units and the format fit
 
 // The slots and doubles every front end gets, in this order.
 uint64_t I[kSlots];
 double D[kDoubles];
 
 #define I8(b) I[b], I[b + 1], I[b + 2], I[b + 3], I[b + 4], I[b + 5], I[b + 6], I[b + 7]
+#define I40(b) I8(b), I8(b + 8), I8(b + 16), I8(b + 24), I8(b + 32)
 #define POOL                                                                                              \
-    I8(0), I8(8), I8(16), I8(24), I8(32), I8(40), I8(48), I8(56), I8(64), I8(72), D[0], D[1], D[2], D[3], \
-        D[4], D[5], D[6], D[7]
+    I40(0), I40(40), I40(80), I40(120), I40(160), I40(200), I40(240), I40(280), I40(320), I40(360), D[0], \
+        D[1], D[2], D[3], D[4], D[5], D[6], D[7]
 
 const uint64_t kIntegerValues[32] = {0,
                                      1,
@@ -231,7 +236,7 @@ int Exponent(double x, int decimals) {
 std::string CFormat(const char16* format) {
     std::string c;
     int gp = 0, fp = 0;
-    // Eight directives read at most 24 slots.
+    // Forty directives read at most 120 slots.
     auto next_int = [&]() -> uint64_t { return I[gp++]; };
     for (const char16* p = format; *p != 0;) {
         if (*p >= 0x80 || *p == '^') return "";
@@ -412,10 +417,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<char16[]> copy(new char16[units.size()]);
     std::memcpy(copy.get(), units.data(), units.size() * sizeof(char16));
     const char16* f = copy.get();
-    // A long double, and a ninth double (argument indexes may skip eight),
-    // come from the stack arguments.
+    // A long double, and a ninth double (from a ninth directive, or an index
+    // skipping eight), come from the stack arguments.
     const bool from_stack = std::find(units.begin(), units.end(), 'L') != units.end() ||
-                            std::find(units.begin(), units.end(), '^') != units.end();
+                            std::find(units.begin(), units.end(), '^') != units.end() || percents > 8;
 
     // The whole text, and the counts %n stored with it.
     static std::vector<char16> full(kFull);

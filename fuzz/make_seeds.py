@@ -245,6 +245,8 @@ SEEDS = {
         "capacity-1": bytes([0x00, 1]) + b"x%d",
         "empty": bytes([0x00, 1]),
         "console-cut": bytes([0x00, EXACT]) + b"%509d%509d%509d%509d%509d",
+        "indexes-past-32": bytes([0x00, EXACT]) + b"%d^1|" + b"%d" * 34 + b"|%x^38|%f^36|%d^3",
+        "forty-doubles": bytes([0x18, EXACT]) + b"%g," * 40,
         "console-cut-in-pair": bytes([0x04, EXACT]) + units("%500d%500d%500d%500d" + "a" * 46 + "\U0001F600b"),
     },
     "wtime_fuzz": {
