@@ -1,15 +1,14 @@
 // Encoding conversion: exhaustive round trips against ICU's converters,
 // malformed UTF-8 and lone surrogates at every position, truncation at every
-// capacity into exact-size buffers, and the system encoding under "C" and
-// under locales made with localedef.
+// capacity into exact-size buffers, sources against inaccessible pages, and
+// the system encoding under "C" and under locales made with localedef. A
+// VARIANTS test: every case runs under each vector variant the CPU has.
 #include <Char16/char16.h>
 
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/mman.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "isa_util.h"
 #include "test_util.h"
 
 // glibc keeps the parsed LOCPATH of every newlocale and setlocale that reads
@@ -157,6 +157,8 @@ WcsResult Wcstombs(const std::u16string& s, size_t size) {
 
 constexpr size_t kFailed = static_cast<size_t>(-1);
 
+std::u16string MixedText(std::mt19937& rng, size_t characters);
+
 // The library's answer for `u16` through every 16-bit-to-8/32 door must be
 // ICU's; and ICU's UTF-8 must come back as the same units.
 void ExpectRoundTrip(const std::u16string& u16) {
@@ -224,6 +226,58 @@ TEST(RoundTrip, RandomMixedText) {
             }
         }
         ExpectRoundTrip(s);
+    }
+}
+
+// Every length of a text of all kinds of characters, starting at every unit
+// of a 32-byte block (and every byte of one for UTF-8): the vector blocks and
+// the steps between them meet every character at every offset, and the NUL
+// or a lone high half (a pair cut) at every place. Capacities are ample.
+TEST(RoundTrip, EveryLengthAtEveryAlignment) {
+    std::mt19937 rng(31);
+    const std::u16string text = MixedText(rng, 250);
+    std::vector<char16> units(text.size() + 32);
+    char16* const block =
+        reinterpret_cast<char16*>((reinterpret_cast<uintptr_t>(units.data()) + 31) & ~uintptr_t{31});
+    std::vector<char> bytes(4 * text.size() + 64), raw(4 * text.size() + 64);
+    char* const block8 =
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw.data()) + 31) & ~uintptr_t{31});
+    for (size_t length = 0; length <= text.size() - 16; ++length) {
+        const std::u16string cut = text.substr(0, length);
+        size_t valid = 0;  // units before the first lone surrogate
+        while (valid < cut.size()) {
+            const char16_t u = cut[valid];
+            if (u < 0xD800 || u > 0xDFFF) {
+                ++valid;
+            } else if (u <= 0xDBFF && valid + 1 < cut.size() && cut[valid + 1] >= 0xDC00 &&
+                       cut[valid + 1] <= 0xDFFF) {
+                valid += 2;
+            } else {
+                break;
+            }
+        }
+        const std::u16string beginning = cut.substr(0, valid);
+        const std::string u8 = IcuToUtf8(beginning);
+        const std::u32string u32 = IcuToUtf32(beginning);
+        for (size_t offset = 0; offset < 16; ++offset) {
+            char16* src = block + offset;
+            std::copy(cut.begin(), cut.end(), src);
+            src[cut.size()] = 0;
+            char16_converttochar8(src, bytes.data(), bytes.size() - 1);
+            ASSERT_EQ(std::string(bytes.data()), u8) << length << " " << offset;
+            std::vector<uint32_t> wide(cut.size() + 1, 0x55555555u);
+            char16_converttochar32(src, wide.data(), cut.size());
+            ASSERT_EQ(std::u32string(wide.begin(), wide.begin() + u32.size()), u32)
+                << length << " " << offset;
+            ASSERT_EQ(wide[u32.size()], 0u);
+        }
+        for (size_t offset = 0; offset < 32; ++offset) {
+            char* src8 = block8 + offset;
+            std::memcpy(src8, u8.c_str(), u8.size() + 1);
+            std::vector<char16> back(beginning.size() + 1, 0x5555);
+            char16_convertfromchar8(back.data(), src8, beginning.size());
+            ASSERT_EQ(U16(back.data()), beginning) << length << " " << offset;
+        }
     }
 }
 
@@ -306,6 +360,98 @@ TEST(MalformedUtf8, WellFormedEdges) {
     }
 }
 
+// The longest beginning of `text` that ICU's strict decoder (U8_NEXT) takes
+// without error, and whether that is all of it.
+std::u16string IcuValidBeginning(const std::string& text, bool* whole) {
+    std::u16string out;
+    int32_t i = 0;
+    *whole = true;
+    while (i < static_cast<int32_t>(text.size())) {
+        UChar32 c;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, static_cast<int32_t>(text.size()), c);
+        if (c < 0) {
+            *whole = false;
+            break;
+        }
+        if (c < 0x10000) {
+            out.push_back(static_cast<char16_t>(c));
+        } else {
+            out.push_back(U16_LEAD(c));
+            out.push_back(U16_TRAIL(c));
+        }
+    }
+    return out;
+}
+
+// Mixed text of every UTF-8 length: ASCII, Latin, Greek, CJK and emoji.
+std::u16string MixedText(std::mt19937& rng, size_t characters) {
+    const char32_t pool[] = {'a',   ' ',    'Z',    0xE9,   0x3B1,   0x416,   0x7FF,
+                             0x800, 0x4E2D, 0xFFFD, 0xFFFF, 0x1F600, 0x10FFFF};
+    std::u16string s;
+    for (size_t i = 0; i < characters; ++i) {
+        const char32_t c = pool[rng() % std::size(pool)];
+        if (c < 0x10000) {
+            s.push_back(static_cast<char16_t>(c));
+        } else {
+            s.push_back(static_cast<char16_t>(0xD7C0 + (c >> 10)));
+            s.push_back(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
+        }
+    }
+    return s;
+}
+
+// Each malformed sequence after every character of a long mixed text, so
+// that it falls at every offset of a vector window and after every kind of
+// character.
+TEST(MalformedUtf8, AtEveryPositionOfLongMixedText) {
+    std::mt19937 rng(21);
+    const std::u16string text = MixedText(rng, 60);
+    for (const Utf8Row& row : kMalformed) {
+        for (size_t cut = 0; cut <= text.size(); ++cut) {
+            if (cut > 0 && cut < text.size() && (text[cut] & 0xFC00) == 0xDC00) continue;  // inside a pair
+            const std::u16string before = text.substr(0, cut);
+            const std::string bytes = IcuToUtf8(before) + row.bytes + IcuToUtf8(text.substr(cut));
+            ASSERT_EQ(FromChar8(bytes, bytes.size()), before + row.valid_beginning)
+                << "row " << (&row - kMalformed) << " after " << cut;
+            const MbResult r = Mbstowcs(bytes, bytes.size());
+            ASSERT_EQ(r.returned, 0);
+            ASSERT_TRUE(r.untouched);
+        }
+    }
+}
+
+// Long valid texts with one byte changed, dropped or added somewhere, against
+// ICU.
+TEST(MalformedUtf8, AgreesWithIcuOnLongTextWithOneFault) {
+    std::mt19937 rng(77);
+    const unsigned char bytes_to_use[] = {'a',  0x80, 0xA0, 0xBF, 0xC0, 0xC2, 0xE0,
+                                          0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    for (int iter = 0; iter < 4000; ++iter) {
+        std::string text = IcuToUtf8(MixedText(rng, 10 + rng() % 120));
+        const size_t at = rng() % (text.size() + 1);
+        const unsigned char b = bytes_to_use[rng() % std::size(bytes_to_use)];
+        switch (rng() % 3) {
+            case 0:
+                if (at < text.size()) text[at] = static_cast<char>(b);
+                break;
+            case 1:
+                if (at < text.size()) text.erase(at, 1);
+                break;
+            default:
+                text.insert(at, 1, static_cast<char>(b));
+        }
+        if (text.find('\0') != std::string::npos) continue;
+        bool whole;
+        const std::u16string expected = IcuValidBeginning(text, &whole);
+        ASSERT_EQ(FromChar8(text, text.size()), expected) << iter;
+        const MbResult r = Mbstowcs(text, text.size());
+        ASSERT_EQ(r.untouched, !whole) << iter;
+        if (whole) {
+            ASSERT_EQ(r.text, expected) << iter;
+        }
+    }
+}
+
 // Random byte soup against ICU's strict decoder (U8_NEXT): our result is the
 // longest beginning ICU decodes without error, and the system-encoding door
 // accepts exactly the texts that ICU decodes whole.
@@ -362,7 +508,7 @@ TEST(LoneSurrogate, EndsTheTextAtEveryPosition) {
     const std::u16string fillers[] = {u"a", u"\u00E9", u"\u4E2D", u"\U0001F600"};
     for (const std::u16string& bad : lone) {
         for (const std::u16string& filler : fillers) {
-            for (size_t count = 0; count <= 20; ++count) {
+            for (size_t count = 0; count <= 40; ++count) {
                 std::u16string prefix;
                 for (size_t i = 0; i < count; ++i) prefix += filler;
                 const std::u16string text = prefix + bad + u"tail";
@@ -445,6 +591,33 @@ TEST(Capacity, NeverSplitsACharacterAndAlwaysTerminates) {
     std::vector<uint32_t> wide(text.size() + 1);
     char16_converttochar32(src, wide.data(), SIZE_MAX);
     EXPECT_EQ(wide[pieces.size()], 0u);
+}
+
+// A capacity that cannot be the buffer's (SIZE_MAX) means "enough": the
+// result and its NUL fill a buffer of exactly their size, and nothing past
+// it is touched, at any length (exact-size heap buffers trip ASan).
+TEST(Capacity, UnboundedFillsAnExactBuffer) {
+    std::mt19937 rng(5);
+    for (size_t characters = 0; characters <= 200; ++characters) {
+        const std::u16string text = MixedText(rng, characters) + (characters % 3 ? u"" : u"\xDC00 lost");
+        Str16 src(text);
+        size_t convertible = text.find(u'\xDC00');
+        if (convertible == std::u16string::npos) convertible = text.size();
+        const std::u16string valid = text.substr(0, convertible);
+        const std::string u8 = IcuToUtf8(valid);
+        std::unique_ptr<char[]> bytes(new char[u8.size() + 1]);
+        char16_converttochar8(src, bytes.get(), SIZE_MAX);
+        ASSERT_EQ(std::string(bytes.get()), u8) << characters;
+        const std::u32string u32 = IcuToUtf32(valid);
+        std::unique_ptr<uint32_t[]> wide(new uint32_t[u32.size() + 1]);
+        char16_converttochar32(src, wide.get(), SIZE_MAX);
+        ASSERT_EQ(std::u32string(wide.get(), wide.get() + u32.size()), u32) << characters;
+        ASSERT_EQ(wide[u32.size()], 0u);
+        auto src8 = Bytes(u8 + (characters % 3 ? "" : "\xC0 lost"));
+        std::unique_ptr<char16[]> units(new char16[valid.size() + 1]);
+        char16_convertfromchar8(units.get(), src8.get(), SIZE_MAX);
+        ASSERT_EQ(U16(units.get()), valid) << characters;
+    }
 }
 
 // Long random text (CJK with ASCII, two-byte letters and pairs) cut at every
@@ -596,40 +769,6 @@ TEST(Doors, LeaveErrnoAlone) {
 
 // ---- Source bounds -----------------------------------------------------------------
 
-// One accessible page between two inaccessible ones: a text placed at its end
-// (the NUL the page's last unit) or at its start faults on any read past the
-// NUL or before the first unit, in every build and not only under ASan, and
-// whatever the alignment of a block read.
-class GuardedPage {
-public:
-    GuardedPage() : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
-        void* map = mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        EXPECT_NE(map, MAP_FAILED);
-        base_ = static_cast<char*>(map);
-        EXPECT_EQ(mprotect(base_, page_, PROT_NONE), 0);
-        EXPECT_EQ(mprotect(base_ + 2 * page_, page_, PROT_NONE), 0);
-    }
-    ~GuardedPage() { munmap(base_, 3 * page_); }
-
-    // Room for `count` units of T that ends with the page.
-    template <typename T>
-    T* AtEnd(size_t count) {
-        return reinterpret_cast<T*>(base_ + 2 * page_) - count;
-    }
-
-    char16* Place(const std::u16string& text, bool at_end) {
-        char16* units = reinterpret_cast<char16*>(base_ + page_);
-        if (at_end) units += page_ / sizeof(char16) - (text.size() + 1);
-        std::copy(text.begin(), text.end(), units);
-        units[text.size()] = 0;
-        return units;
-    }
-
-private:
-    size_t page_;
-    char* base_;
-};
-
 // Every length up to a few blocks, ending on each kind of character (and on
 // a lone high surrogate, whose check looks at the NUL after it).
 TEST(SourceBounds, NoReadPastTheNulOrBeforeTheStart) {
@@ -690,6 +829,26 @@ TEST(DestinationBounds, HugeCapacityTouchesNothingPastTheNul) {
             char16_convertfromchar8(units, bytes.get(), SIZE_MAX);
             EXPECT_EQ(U16(units), text) << n;
             EXPECT_EQ(char16_mbstowcs(units, bytes.get(), SIZE_MAX), static_cast<int32_t>(text.size())) << n;
+        }
+    }
+}
+
+// UTF-8 text whose NUL is the last byte before an inaccessible page, or that
+// starts right after one: decoding reads nothing outside the text and its NUL.
+TEST(SourceBounds, Utf8ReadsNothingOutsideTheText) {
+    GuardedPage page;
+    std::mt19937 rng(3);
+    for (size_t characters = 0; characters <= 150; ++characters) {
+        const std::u16string text = MixedText(rng, characters);
+        const std::string u8 = IcuToUtf8(text);
+        for (const bool at_end : {true, false}) {
+            char* bytes = reinterpret_cast<char*>(page.first());
+            if (at_end) bytes += page.units() * sizeof(char16) - (u8.size() + 1);
+            std::memcpy(bytes, u8.c_str(), u8.size() + 1);
+            std::vector<char16> units(text.size() + 1);
+            char16_convertfromchar8(units.data(), bytes, text.size());
+            ASSERT_EQ(U16(units.data()), text) << characters;
+            ASSERT_EQ(char16_mbstowcs(units.data(), bytes, text.size()), static_cast<int32_t>(text.size()));
         }
     }
 }

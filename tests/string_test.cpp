@@ -1,5 +1,7 @@
-// Span, search and tokenizing: the documented cases, and random strings and
-// sets checked against glibc's 32-bit wide functions.
+// Span, search and tokenizing: the documented cases, random strings and sets
+// checked against glibc's 32-bit wide functions, and every length and
+// alignment against the unit-by-unit walk, under each vector variant (a
+// VARIANTS test) and against inaccessible pages.
 #include <Char16/char16.h>
 
 #include <cwchar>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "isa_util.h"
 #include "test_util.h"
 
 namespace {
@@ -78,6 +81,94 @@ TEST(Span, AgreesWithGlibcOnRandomText) {
         ASSERT_EQ(p == nullptr, wp == nullptr);
         if (p != nullptr) {
             ASSERT_EQ(p - cs.get(), wp - ws.c_str());
+        }
+    }
+}
+
+// The walk the vector scans must agree with: the distance to the first unit
+// whose membership equals `member`, or to the NUL.
+size_t ScalarSpan(const char16* s, const std::vector<char16>& set, bool member) {
+    size_t n = 0;
+    for (; s[n] != 0; ++n) {
+        bool found = false;
+        for (char16 u : set) found |= u == s[n];
+        if (found == member) break;
+    }
+    return n;
+}
+
+// Set sizes on each path: unrolled (1-4), one compare per unit (5-16), bitmap.
+const size_t kSetSizes[] = {1, 2, 3, 4, 5, 9, 16, 17, 30};
+
+std::vector<char16> MakeSet(size_t size) {
+    std::vector<char16> set;
+    for (size_t i = 0; i < size; ++i) set.push_back(static_cast<char16>(0x8000 + 0x0101 * i));
+    return set;
+}
+
+TEST(Span, AgreesWithTheScalarWalkAtEveryLengthAndAlignment) {
+    constexpr size_t kMaxLength = 300, kAlignments = 16;
+    const char16 other = 0x0081;  // shares its low byte with no member, nor its high byte
+    for (const size_t size : kSetSizes) {
+        const std::vector<char16> set_units = MakeSet(size);
+        Str16 set(set_units);
+        const char16 member = set_units[size / 2];
+        std::vector<char16> buffer(kAlignments + kMaxLength + 1);
+        for (size_t offset = 0; offset < kAlignments; ++offset) {
+            char16* s = buffer.data() + offset;
+            for (size_t length = 0; length <= kMaxLength; ++length) {
+                // Units past the NUL are members and non-members both: a scan
+                // that looks past the NUL gets them wrong.
+                for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = i % 2 ? member : other;
+                s[length] = 0;
+                for (const bool of_members : {false, true}) {
+                    for (size_t i = 0; i < length; ++i) s[i] = of_members ? set_units[i % size] : other;
+                    const size_t positions[] = {0, 1, length / 3, length / 2 + 5, length - 2, length - 1};
+                    for (const size_t at : positions) {
+                        if (at >= length) continue;
+                        const char16 saved = s[at];
+                        s[at] = of_members ? other : member;
+                        ASSERT_EQ(char16_wcscspn(s, set), ScalarSpan(s, set_units, true))
+                            << size << " " << offset << " " << length << " " << at;
+                        ASSERT_EQ(char16_wcsspn(s, set), ScalarSpan(s, set_units, false))
+                            << size << " " << offset << " " << length << " " << at;
+                        s[at] = saved;
+                    }
+                    const size_t expect = of_members ? ScalarSpan(s, set_units, true) : length;
+                    ASSERT_EQ(char16_wcscspn(s, set), expect) << size << " " << offset << " " << length;
+                    char16* p = char16_wcspbrk(s, set);
+                    ASSERT_EQ(p, of_members && length > 0 ? s : nullptr);
+                    ASSERT_EQ(char16_wcsspn(s, set), of_members ? length : 0u);
+                }
+            }
+        }
+    }
+}
+
+// Strings whose NUL is the last unit before an inaccessible page, or that
+// start right after one: every scan reads the whole string and faults on any
+// load past the aligned block that holds the NUL or before the start.
+TEST(Span, NoReadPastTheNulOrBeforeTheStart) {
+    GuardedPage page;
+    for (const size_t size : kSetSizes) {
+        const std::vector<char16> set_units = MakeSet(size);
+        Str16 set(set_units);
+        std::u16string members, others;
+        for (size_t length = 0; length <= 300; ++length) {
+            for (const bool at_end : {true, false}) {
+                const char16* m = page.Place(members, at_end);
+                ASSERT_EQ(char16_wcsspn(m, set), length);
+                const char16* o = page.Place(others, at_end);
+                ASSERT_EQ(char16_wcscspn(o, set), length);
+                ASSERT_EQ(char16_wcspbrk(o, set), nullptr);
+                std::u16string tokens = others;
+                char16* t = page.Place(tokens, at_end);
+                char16* saved = nullptr;
+                ASSERT_EQ(char16_wcstok(t, set, &saved), length == 0 ? nullptr : t);
+                ASSERT_EQ(saved, nullptr);
+            }
+            members.push_back(static_cast<char16_t>(set_units[length % size]));
+            others.push_back(static_cast<char16_t>('a' + length % 26));
         }
     }
 }

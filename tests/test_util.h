@@ -5,6 +5,11 @@
 
 #include <Char16/char16.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -54,5 +59,46 @@ inline double FromBits(uint64_t b) {
     std::memcpy(&d, &b, sizeof d);
     return d;
 }
+
+// One accessible page between two inaccessible ones: text placed at its end
+// or at its start faults on any read past the end or before the start, in
+// every build and not only under ASan, and whatever the alignment of a block
+// read.
+class GuardedPage {
+public:
+    GuardedPage() : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
+        void* map = mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) std::abort();
+        base_ = static_cast<char*>(map);
+        if (mprotect(base_, page_, PROT_NONE) != 0 || mprotect(base_ + 2 * page_, page_, PROT_NONE) != 0)
+            std::abort();
+    }
+    ~GuardedPage() { munmap(base_, 3 * page_); }
+    GuardedPage(const GuardedPage&) = delete;
+    GuardedPage& operator=(const GuardedPage&) = delete;
+
+    size_t units() const { return page_ / sizeof(char16); }
+    char16* first() const { return reinterpret_cast<char16*>(base_ + page_); }
+    // `count` units that end where the page does.
+    char16* last(size_t count) const { return first() + units() - count; }
+    // Room for `count` elements of T that ends where the page does.
+    template <typename T>
+    T* AtEnd(size_t count) const {
+        return reinterpret_cast<T*>(first() + units()) - count;
+    }
+
+    // A NUL-terminated copy of `text` at the page's end (the NUL its last
+    // unit) or at its start.
+    char16* Place(const std::u16string& text, bool at_end) const {
+        char16* units = at_end ? last(text.size() + 1) : first();
+        std::copy(text.begin(), text.end(), units);
+        units[text.size()] = 0;
+        return units;
+    }
+
+private:
+    size_t page_;
+    char* base_;
+};
 
 #endif  // CHAR16_TESTS_TEST_UTIL_H

@@ -1,13 +1,56 @@
-// Counted block functions: unsigned comparison, overlap, no reads past count.
+// Counted block functions: unsigned comparison, overlap, no reads past count;
+// every length and alignment against the scalar loop, under each vector
+// variant (a VARIANTS test), and blocks against inaccessible pages.
 #include <Char16/char16.h>
 
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "isa_util.h"
+#include "test_util.h"
+
 namespace {
+
+// The loops the vector code must agree with.
+const char16* ScalarChr(const char16* block, char16 unit, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (block[i] == unit) return block + i;
+    return nullptr;
+}
+int ScalarCmp(const char16* a, const char16* b, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (a[i] != b[i]) return static_cast<int>(a[i]) - static_cast<int>(b[i]);
+    return 0;
+}
+
+constexpr size_t kMaxCount = 300;
+constexpr size_t kAlignments = 16;  // unit offsets: every position in a 32-byte vector
+
+// A block at a given unit offset inside a larger buffer whose units outside
+// the block hold `outside`: a result that depends on them is wrong even where
+// the read itself goes unnoticed.
+class Placed {
+public:
+    Placed(size_t offset, size_t count, char16 outside)
+        : buffer_(offset + count + 2 * kAlignments, outside),
+          block_(buffer_.data() + offset),
+          count_(count) {}
+    char16* get() { return block_; }
+    bool OutsideIs(char16 outside) const {
+        for (const char16* p = buffer_.data(); p != buffer_.data() + buffer_.size(); ++p)
+            if ((p < block_ || p >= block_ + count_) && *p != outside) return false;
+        return true;
+    }
+
+private:
+    std::vector<char16> buffer_;
+    char16* block_;
+    size_t count_;
+};
 
 TEST(Wmem, CompareIsUnsignedAndReturnsTheDifference) {
     const char16 a[] = {0x0001}, b[] = {0xFFFF}, c[] = {0x0041};
@@ -55,6 +98,78 @@ TEST(Wmem, ChrAtEveryPositionAndLength) {
             block[at] = 0xFFFF;
             ASSERT_EQ(char16_wmemchr(block.get(), 0xFFFF, n), block.get() + at);
             block[at] = 'z';
+        }
+    }
+}
+
+TEST(Wmem, ChrAgreesWithTheScalarLoopAtEveryLengthAndAlignment) {
+    const char16 needle = 0x8041;  // its low byte, 0x41, fills the block
+    for (size_t offset = 0; offset < kAlignments; ++offset) {
+        for (size_t count = 0; count <= kMaxCount; ++count) {
+            Placed placed(offset, count, needle);
+            char16* block = placed.get();
+            for (size_t i = 0; i < count; ++i) block[i] = static_cast<char16>(0x0041 + (i % 3) * 0x1000);
+            ASSERT_EQ(char16_wmemchr(block, needle, count), nullptr) << offset << " " << count;
+            for (size_t at = 0; at < count; ++at) {
+                block[at] = needle;
+                if (at + 7 < count) block[at + 7] = needle;  // a later match must not win
+                ASSERT_EQ(char16_wmemchr(block, needle, count), ScalarChr(block, needle, count))
+                    << offset << " " << count << " " << at;
+                block[at] = 0x0041;
+                if (at + 7 < count) block[at + 7] = 0x0041;
+            }
+        }
+    }
+}
+
+TEST(Wmem, CmpAgreesWithTheScalarLoopAtEveryLengthAndAlignment) {
+    for (size_t offset = 0; offset < kAlignments; ++offset) {
+        for (size_t count = 0; count <= kMaxCount; ++count) {
+            // Equal blocks at different alignments, different outside them.
+            Placed a(offset, count, 0x1111), b((offset * 5 + 3) % kAlignments, count, 0xEEEE);
+            for (size_t i = 0; i < count; ++i) a.get()[i] = b.get()[i] = static_cast<char16>(0x7FF0 + i);
+            ASSERT_EQ(char16_wmemcmp(a.get(), b.get(), count), 0) << offset << " " << count;
+            for (size_t at = 0; at < count; ++at) {
+                const char16 saved = b.get()[at];
+                for (const char16 other : {char16{0}, char16{0xFFFF}, static_cast<char16>(saved ^ 0x0100)}) {
+                    b.get()[at] = other;
+                    if (at + 1 < count) b.get()[count - 1] ^= 0x8000;  // a later difference
+                    ASSERT_EQ(char16_wmemcmp(a.get(), b.get(), count), ScalarCmp(a.get(), b.get(), count))
+                        << offset << " " << count << " " << at;
+                    if (at + 1 < count) b.get()[count - 1] ^= 0x8000;
+                }
+                b.get()[at] = saved;
+            }
+        }
+    }
+}
+
+TEST(Wmem, SetWritesExactlyTheBlockAtEveryLengthAndAlignment) {
+    for (size_t offset = 0; offset < kAlignments; ++offset) {
+        for (size_t count = 0; count <= kMaxCount; ++count) {
+            Placed placed(offset, count, 0x5555);
+            for (size_t i = 0; i < count; ++i) placed.get()[i] = 0;
+            ASSERT_EQ(char16_wmemset(placed.get(), 0xA00A, count), placed.get());
+            for (size_t i = 0; i < count; ++i) ASSERT_EQ(placed.get()[i], 0xA00A) << offset << " " << count;
+            ASSERT_TRUE(placed.OutsideIs(0x5555)) << offset << " " << count;
+        }
+    }
+}
+
+// Blocks that end where an inaccessible page begins, or start where one
+// ends: any load or store outside the block faults.
+TEST(Wmem, NoAccessOutsideTheBlockAtAPageEdge) {
+    GuardedPage page, other;
+    for (size_t count = 0; count <= kMaxCount; ++count) {
+        for (const bool at_end : {true, false}) {
+            char16* block = at_end ? page.last(count) : page.first();
+            char16* copy = at_end ? other.last(count) : other.first();
+            for (size_t i = 0; i < count; ++i) block[i] = copy[i] = static_cast<char16>('a' + i % 26);
+            ASSERT_EQ(char16_wmemchr(block, 0xFFFF, count), nullptr);
+            ASSERT_EQ(char16_wmemcmp(block, copy, count), 0);
+            ASSERT_EQ(char16_wmemset(block, 0xFFFF, count), block);
+            ASSERT_EQ(char16_wmemchr(block, 0xFFFF, count), count == 0 ? nullptr : block);
+            ASSERT_EQ(char16_wmemcmp(block, copy, count), count == 0 ? 0 : 0xFFFF - 'a');
         }
     }
 }

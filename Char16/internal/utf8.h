@@ -10,6 +10,10 @@
 #include <cstdint>
 
 namespace char16_internal {
+// Internal linkage: the AVX2 transcoders include this too, and an inline
+// function with external linkage compiled there could be the copy the linker
+// keeps for baseline callers.
+namespace {
 
 struct Utf8Character {
     // Bytes of the character, 1 to 4; 0 when the bytes there are a valid
@@ -73,6 +77,7 @@ inline void EncodeUtf8Pair(unsigned high, unsigned low, unsigned char* d) {
     d[3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
 }
 
+}  // namespace
 }  // namespace char16_internal
 
 #endif  // CHAR16_INTERNAL_UTF8_H

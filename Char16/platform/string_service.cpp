@@ -1,7 +1,7 @@
 // The string service on this machine: hand-written UTF-8/UTF-16/UTF-32
-// transcoders (strict, allocation-free; block-wise on 8-bit input, whose
-// length is known, and one pass that finds the NUL on 16-bit input), and the
-// C library's iconv for the locale's other codesets.
+// transcoders (strict, allocation-free, block-wise, in an SSE2 variant here
+// and an AVX2 one in string_service_avx2.cpp, chosen once per process), and
+// the C library's iconv for the locale's other codesets.
 #include "platform/string_service.h"
 
 #include <iconv.h>
@@ -12,197 +12,33 @@
 #include <cerrno>
 #include <cstring>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
+#include "internal/dispatch.h"
 #include "internal/unit_length.h"
-#include "internal/utf8.h"
+#include "internal/vector.h"
+#include "platform/utf_kernels.h"
 
 namespace char16_platform {
 namespace {
 
-using char16_internal::DecodeUtf8Character;
-using char16_internal::EncodeUtf8Pair;
-using char16_internal::HighSurrogate;
-using char16_internal::LowSurrogate;
+using char16_internal::Dispatched;
+using char16_internal::IsAligned;
+using char16_internal::LoadHoldingNul;
 using char16_internal::UnitLength;
-using char16_internal::Utf8Character;
-
-struct Progress {
-    size_t read;     // source units consumed
-    size_t written;  // destination units stored
-    bool complete;   // the whole source was converted
-};
+using char16_internal::V128;
 
 // ---- UTF-8 to UTF-16 ---------------------------------------------------------
-// Decodes n bytes into at most cap units and stops before the first sequence
-// that is not well-formed (overlong, surrogate, above U+10FFFF, truncated,
-// stray continuation, 0xC0/0xC1/0xF5..0xFF: the rules of internal/utf8.h) or
-// whose units do not fit.
-// Without kStore it only measures and validates.
+
 template <bool kStore>
-Progress DecodeUtf8(const unsigned char* s, size_t n, char16* d, size_t cap) {
-    size_t i = 0, o = 0;
-    while (i < n) {
-        const unsigned b0 = s[i];
-        if (b0 < 0x80) {
-#if defined(__SSE2__)
-            if (n - i >= 16 && cap - o >= 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-                if (high == 0) {
-                    if (kStore) {
-                        const __m128i zero = _mm_setzero_si128();
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_unpacklo_epi8(v, zero));
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o + 8), _mm_unpackhi_epi8(v, zero));
-                    }
-                    i += 16;
-                    o += 16;
-                    continue;
-                }
-                const unsigned ascii = static_cast<unsigned>(__builtin_ctz(high));
-                if (kStore)
-                    for (unsigned j = 0; j < ascii; ++j) d[o + j] = s[i + j];
-                i += ascii;
-                o += ascii;
-                continue;
-            }
-#endif
-            // Short texts (the output engine's numbers): eight, then four
-            // at a time.
-            if (n - i >= 8 && cap - o >= 8) {
-                uint64_t w;
-                std::memcpy(&w, s + i, sizeof w);
-                if ((w & 0x8080808080808080u) == 0) {
-                    if (kStore)
-                        for (unsigned j = 0; j < 8; ++j) d[o + j] = s[i + j];
-                    i += 8;
-                    o += 8;
-                    continue;
-                }
-            }
-            if (n - i >= 4 && cap - o >= 4) {
-                uint32_t w;
-                std::memcpy(&w, s + i, sizeof w);
-                if ((w & 0x80808080u) == 0) {
-                    if (kStore)
-                        for (unsigned j = 0; j < 4; ++j) d[o + j] = s[i + j];
-                    i += 4;
-                    o += 4;
-                    continue;
-                }
-            }
-            if (o >= cap) break;
-            if (kStore) d[o] = static_cast<char16>(b0);
-            ++i;
-            ++o;
-        } else if (b0 < 0xE0) {
-            const Utf8Character c = DecodeUtf8Character(s + i, n - i);
-            if (c.length <= 0 || o >= cap) break;
-            if (kStore) d[o] = static_cast<char16>(c.code_point);
-            i += 2;
-            ++o;
-        } else if (b0 < 0xF0) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-            // Runs of three-byte characters (most CJK text), two per load.
-            const size_t run_start = i;
-            while (n - i >= 8 && cap - o >= 2) {
-                uint64_t w;
-                std::memcpy(&w, s + i, sizeof w);
-                if ((w & 0x0000C0C0F0C0C0F0u) != 0x00008080E08080E0u) break;
-                const unsigned c0 =
-                    static_cast<unsigned>((w & 0x0F) << 12 | (w >> 2 & 0xFC0) | (w >> 16 & 0x3F));
-                const unsigned c1 =
-                    static_cast<unsigned>((w >> 12 & 0xF000) | (w >> 26 & 0xFC0) | (w >> 40 & 0x3F));
-                if (c0 < 0x800 || (c0 & 0xF800) == 0xD800 || c1 < 0x800 || (c1 & 0xF800) == 0xD800) break;
-                if (kStore) {
-                    d[o] = static_cast<char16>(c0);
-                    d[o + 1] = static_cast<char16>(c1);
-                }
-                i += 6;
-                o += 2;
-            }
-            if (i != run_start) continue;
-#endif
-            const Utf8Character c = DecodeUtf8Character(s + i, n - i);
-            if (c.length <= 0 || o >= cap) break;
-            if (kStore) d[o] = static_cast<char16>(c.code_point);
-            i += 3;
-            ++o;
-        } else {
-            const Utf8Character c = DecodeUtf8Character(s + i, n - i);
-            if (c.length <= 0 || cap - o < 2) break;
-            if (kStore) {
-                d[o] = HighSurrogate(c.code_point);
-                d[o + 1] = LowSurrogate(c.code_point);
-            }
-            i += 4;
-            o += 2;
-        }
-    }
-    return {i, o, i == n};
+Progress DecodeUtf8Sse2(const unsigned char* s, size_t n, char16* d, size_t cap) {
+    return DecodeUtf8From<kStore>(s, n, d, cap, 0, 0);
 }
 
 // ---- UTF-16 to UTF-8 and UTF-32 ----------------------------------------------
-// The 16-bit source is NUL-terminated and its length is not known: the
-// encoders find the NUL while they encode and never read a unit past it (not
-// even inside an aligned block: the memory after it belongs to the caller).
-// A unit is read only once the one before it is known not to be the NUL; the
-// low half of a pair is read after its high half, which is not the NUL either.
-
-// Whether none of the eight units at s is the NUL, each read only after the
-// one before it: the test reads nothing past the NUL, and when it holds the
-// eight units may be loaded as one block.
-inline bool EightBeforeNul(const char16* s) {
-    return s[0] != 0 && s[1] != 0 && s[2] != 0 && s[3] != 0 && s[4] != 0 && s[5] != 0 && s[6] != 0 &&
-           s[7] != 0;
-}
-
-// Encodes the character at s[i] into d[o], advancing both, when it is not the
-// NUL, has a UTF-8 form and fits before cap; returns whether it did.
-inline bool EncodeUtf8Character(const char16* s, size_t& i, unsigned char* d, size_t& o, size_t cap) {
-    const unsigned u = s[i];
-    if (u - 1 < 0x7F) {  // ASCII but not the NUL
-        if (o >= cap) return false;
-        d[o++] = static_cast<unsigned char>(u);
-        ++i;
-    } else if (u == 0) {
-        return false;
-    } else if (u < 0x800) {
-        if (cap - o < 2) return false;
-        d[o] = static_cast<unsigned char>(0xC0 | u >> 6);
-        d[o + 1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        ++i;
-        o += 2;
-    } else if ((u & 0xF800) != 0xD800) {
-        if (cap - o < 3) return false;
-        d[o] = static_cast<unsigned char>(0xE0 | u >> 12);
-        d[o + 1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
-        d[o + 2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        ++i;
-        o += 3;
-    } else {
-        if (u > 0xDBFF) return false;
-        const unsigned low = s[i + 1];
-        if ((low & 0xFC00) != 0xDC00 || cap - o < 4) return false;
-        EncodeUtf8Pair(u, low, d + o);
-        i += 2;
-        o += 4;
-    }
-    return true;
-}
-
-#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-// Whether four units follow the eight at s, none the NUL (each read only after
-// the one before it) nor a surrogate: they encode to four bytes or more, so
-// the four bytes that the eight's last store reaches past their own text are
-// text too. A huge capacity ("enough") promises room for the text alone.
-inline bool FourBmpUnitsFollow(const char16* s) {
-    for (int k = 8; k < 12; ++k)
-        if (s[k] == 0 || (s[k] & 0xF800) == 0xD800) return false;
-    return true;
-}
+// Eight units at a time from a 16-byte boundary, the blocks loaded whole: a
+// load covers units past the NUL only inside the aligned block that holds
+// it (see internal/scan_kernels.h).
 
 inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
@@ -247,87 +83,118 @@ inline size_t EncodeEightBmpUnits(__m128i v, __m128i ascii, __m128i short_form, 
     std::memcpy(d + total, &past, sizeof past);
     return total;
 }
-#endif
 
 // Encodes the units before the NUL into at most cap bytes and stops before a
 // lone surrogate or a character whose bytes do not fit.
-Progress EncodeUtf8(const char16* s, unsigned char* d, size_t cap) {
+Progress EncodeUtf8Sse2(const char16* s, unsigned char* d, size_t cap) {
     size_t i = 0, o = 0;
     for (;;) {
-#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        // Eight units at a time, while the room holds their longest form
-        // and the four bytes past it that the mixed block's last store covers.
-        while (cap - o >= 8 * 3 + 4 && EightBeforeNul(s + i)) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i ascii =
-                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+        // One character at a time to a block boundary, and for good once the
+        // room no longer holds a block's longest form and the four bytes
+        // past it that the last store covers.
+        while (!IsAligned(s + i, V128::kBytes) || cap - o < 8 * 3 + 4)
+            if (!EncodeUtf8Character(s, i, d, o, cap)) return {i, o, s[i] == 0};
+        const __m128i v = LoadHoldingNul<V128>(s + i);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i ascii =
+            _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+        const __m128i top = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)));
+        const __m128i special = _mm_or_si128(
+            _mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800))));
+        if (_mm_movemask_epi8(special) == 0) {
             if (_mm_movemask_epi8(ascii) == 0xFFFF) {
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(d + o), _mm_packus_epi16(v, v));
-                i += 8;
                 o += 8;
-                continue;
-            }
-            const __m128i top = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800)))) == 0 &&
-                FourBmpUnitsFollow(s + i)) {
+            } else {
                 o += EncodeEightBmpUnits(v, ascii, _mm_cmpeq_epi16(top, zero), d + o);
-                i += 8;
-                continue;
             }
-            // A surrogate among them, or the text's end or a surrogate just
-            // after: one character at a time (a pair may end past the eight).
-            for (const size_t stop = i + 8; i < stop;)
-                if (!EncodeUtf8Character(s, i, d, o, cap)) return {i, o, false};
+            i += 8;
+            continue;
         }
-#endif
-        if (!EncodeUtf8Character(s, i, d, o, cap)) return {i, o, s[i] == 0};
+        // The NUL or a surrogate among them: one character at a time (a pair
+        // may end past the block).
+        for (const size_t stop = i + 8; i < stop;)
+            if (!EncodeUtf8Character(s, i, d, o, cap)) return {i, o, s[i] == 0};
     }
-}
-
-// Encodes the character at s[i] into d[o], advancing both, when it is not the
-// NUL, has a UTF-32 form and o is below cap; returns whether it did.
-inline bool EncodeUtf32Character(const char16* s, size_t& i, uint32_t* d, size_t& o, size_t cap) {
-    const unsigned u = s[i];
-    if (u == 0 || o >= cap) return false;
-    if ((u & 0xF800) != 0xD800) {
-        d[o++] = u;
-        ++i;
-        return true;
-    }
-    if (u > 0xDBFF) return false;
-    const unsigned low = s[i + 1];
-    if ((low & 0xFC00) != 0xDC00) return false;
-    d[o++] = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-    i += 2;
-    return true;
 }
 
 // Encodes the units before the NUL as at most cap code points and stops
 // before a lone surrogate.
-Progress EncodeUtf32(const char16* s, uint32_t* d, size_t cap) {
+Progress EncodeUtf32Sse2(const char16* s, uint32_t* d, size_t cap) {
     size_t i = 0, o = 0;
     for (;;) {
-#if defined(__SSE2__)
-        while (cap - o >= 8 && EightBeforeNul(s + i)) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            const __m128i surrogate =
-                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
-                                _mm_set1_epi16(static_cast<short>(0xD800)));
-            if (_mm_movemask_epi8(surrogate) == 0) {
-                const __m128i zero = _mm_setzero_si128();
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_unpacklo_epi16(v, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o + 4), _mm_unpackhi_epi16(v, zero));
-                i += 8;
-                o += 8;
-                continue;
-            }
-            for (const size_t stop = i + 8; i < stop;)
-                if (!EncodeUtf32Character(s, i, d, o, cap)) return {i, o, false};
+        while (!IsAligned(s + i, V128::kBytes) || cap - o < 8)
+            if (!EncodeUtf32Character(s, i, d, o, cap)) return {i, o, s[i] == 0};
+        const __m128i v = LoadHoldingNul<V128>(s + i);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i special =
+            _mm_or_si128(_mm_cmpeq_epi16(v, zero),
+                         _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                         _mm_set1_epi16(static_cast<short>(0xD800))));
+        if (_mm_movemask_epi8(special) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_unpacklo_epi16(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o + 4), _mm_unpackhi_epi16(v, zero));
+            i += 8;
+            o += 8;
+            continue;
         }
-#endif
-        if (!EncodeUtf32Character(s, i, d, o, cap)) return {i, o, s[i] == 0};
+        for (const size_t stop = i + 8; i < stop;)
+            if (!EncodeUtf32Character(s, i, d, o, cap)) return {i, o, s[i] == 0};
     }
+}
+
+constexpr Dispatched<DecodeUtf8Fn> kDecodeUtf8 = {{DecodeUtf8Sse2<true>, avx2::DecodeUtf8}};
+constexpr Dispatched<DecodeUtf8Fn> kValidateUtf8 = {{DecodeUtf8Sse2<false>, avx2::ValidateUtf8}};
+constexpr Dispatched<EncodeUtf8Fn> kEncodeUtf8 = {{EncodeUtf8Sse2, avx2::EncodeUtf8}};
+constexpr Dispatched<EncodeUtf32Fn> kEncodeUtf32 = {{EncodeUtf32Sse2, avx2::EncodeUtf32}};
+
+// Texts shorter than this (the output engine's numbers, single units) are
+// converted here one character at a time: a call into the vector code costs
+// more than they do.
+constexpr size_t kShortText = 32;
+
+// The vector loops store past what they have converted so far, as far as
+// the room allows, and put back what was there. A room of `size` bytes that
+// would run past the end of the address space cannot be the buffer's: it
+// means "enough", and the buffer may end right after the result. Such a
+// conversion measures its result first and takes that as the room, or goes
+// one character at a time.
+inline bool Unbounded(const void* buffer, size_t size) {
+    return size > SIZE_MAX - reinterpret_cast<uintptr_t>(buffer);
+}
+
+bool ValidUtf8(const unsigned char* s, size_t n) {
+    const Progress p = n < kShortText ? DecodeUtf8From<false>(s, n, nullptr, SIZE_MAX, 0, 0)
+                                      : kValidateUtf8.Get()(s, n, nullptr, SIZE_MAX);
+    return p.complete;
+}
+
+Progress DecodeUtf8Into(const unsigned char* s, size_t n, char16* d, size_t size) {
+    if (n < kShortText) return DecodeUtf8From<true>(s, n, d, size / sizeof(char16), 0, 0);
+    const size_t cap =
+        Unbounded(d, size) ? kValidateUtf8.Get()(s, n, nullptr, SIZE_MAX).written : size / sizeof(char16);
+    return kDecodeUtf8.Get()(s, n, d, cap);
+}
+
+// The first kShortText units one character at a time; the rest, if any, in
+// the vector code.
+Progress EncodeUtf8Into(const char16* s, unsigned char* d, size_t size) {
+    const bool unbounded = Unbounded(d, size);
+    size_t i = 0, o = 0;
+    while (i < kShortText || unbounded)
+        if (!EncodeUtf8Character(s, i, d, o, size)) return {i, o, s[i] == 0};
+    const Progress p = kEncodeUtf8.Get()(s + i, d + o, size - o);
+    return {i + p.read, o + p.written, p.complete};
+}
+
+Progress EncodeUtf32Into(const char16* s, uint32_t* d, size_t size) {
+    const bool unbounded = Unbounded(d, size);
+    const size_t cap = size / sizeof(uint32_t);
+    size_t i = 0, o = 0;
+    while (i < kShortText || unbounded)
+        if (!EncodeUtf32Character(s, i, d, o, cap)) return {i, o, s[i] == 0};
+    const Progress p = kEncodeUtf32.Get()(s + i, d + o, cap - o);
+    return {i + p.read, o + p.written, p.complete};
 }
 
 // ---- Other codesets, through iconv -------------------------------------------
@@ -484,8 +351,7 @@ bool String::IsValid() const {
     const char* bytes = static_cast<const char*>(data_);
     switch (encoding_->id) {
         case EncodingId::kUtf8:
-            return DecodeUtf8<false>(reinterpret_cast<const unsigned char*>(bytes), count_, nullptr, SIZE_MAX)
-                       .read == count_;
+            return ValidUtf8(reinterpret_cast<const unsigned char*>(bytes), count_);
         case EncodingId::kCodeset: {
             const ErrnoKeeper keep;
             const iconv_t cd = tConverters.Get(encoding_->codeset, Converters::kToUnits);
@@ -501,8 +367,8 @@ String::Extraction String::Extract(const Encoding& to, void* buffer, size_t size
         if (to.id != EncodingId::kUtf16) return {0, 0, false};
         const size_t units = size / sizeof(char16);
         if (encoding_->id == EncodingId::kUtf8) {
-            const Progress p = DecodeUtf8<true>(static_cast<const unsigned char*>(data_), count_,
-                                                static_cast<char16*>(buffer), units);
+            const Progress p = DecodeUtf8Into(static_cast<const unsigned char*>(data_), count_,
+                                              static_cast<char16*>(buffer), size);
             return {p.read, p.written * sizeof(char16), p.complete};
         }
         if (encoding_->id != EncodingId::kCodeset) return {0, 0, false};
@@ -516,11 +382,11 @@ String::Extraction String::Extract(const Encoding& to, void* buffer, size_t size
     const char16* units = static_cast<const char16*>(data_);
     switch (to.id) {
         case EncodingId::kUtf8: {
-            const Progress p = EncodeUtf8(units, static_cast<unsigned char*>(buffer), size);
+            const Progress p = EncodeUtf8Into(units, static_cast<unsigned char*>(buffer), size);
             return {p.read, p.written, p.complete};
         }
         case EncodingId::kUtf32: {
-            const Progress p = EncodeUtf32(units, static_cast<uint32_t*>(buffer), size / sizeof(uint32_t));
+            const Progress p = EncodeUtf32Into(units, static_cast<uint32_t*>(buffer), size);
             return {p.read, p.written * sizeof(uint32_t), p.complete};
         }
         case EncodingId::kCodeset: {

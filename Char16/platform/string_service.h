@@ -61,7 +61,8 @@ public:
         return String(bytes, count, &encoding);
     }
     // NUL-terminated 16-bit units. The length is not measured up front: the
-    // extraction finds the NUL as it converts and reads no unit past it.
+    // extraction finds the NUL as it converts, reading units past it only
+    // inside the aligned 16- or 32-byte block that holds it.
     static String WithCharacters(const char16* units) { return String(units, 0, nullptr); }
 
     // Whether the whole text is valid in its encoding (a string made from
