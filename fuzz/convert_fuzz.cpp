@@ -99,6 +99,7 @@ void CheckWctomb(char16 unit) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    UseIsaFromEnvironment();
     if (size < 1) return 0;
     const std::vector<char16> units = Units(data + 1, size - 1);
     const char16* src = units.data();

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "internal/dispatch.h"
+
 #define FUZZ_CHECK(condition) ((condition) ? (void)0 : char16_fuzz::Fail(#condition, __FILE__, __LINE__))
 
 namespace char16_fuzz {
@@ -20,6 +22,24 @@ namespace char16_fuzz {
 [[noreturn]] inline void Fail(const char* condition, const char* file, int line) {
     std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, condition);
     std::abort();
+}
+
+// CHAR16_FUZZ_ISA=sse2 or avx2 runs the vector functions' variants for that
+// instruction set instead of the CPU's own choice, so that each is fuzzed:
+// called first thing by the targets that reach them.
+inline void UseIsaFromEnvironment() {
+    static const bool chosen = [] {
+        const char* name = std::getenv("CHAR16_FUZZ_ISA");
+        if (name == nullptr) return true;
+        using char16_internal::Isa;
+        const Isa isa = std::strcmp(name, "sse2") == 0 ? Isa::kSse2
+                        : std::strcmp(name, "avx2") == 0
+                            ? Isa::kAvx2
+                            : (Fail("CHAR16_FUZZ_ISA is sse2 or avx2", __FILE__, __LINE__), Isa::kSse2);
+        if (!char16_internal::ForceIsa(isa)) Fail("this CPU cannot run CHAR16_FUZZ_ISA", __FILE__, __LINE__);
+        return true;
+    }();
+    (void)chosen;
 }
 
 // The size / 2 units of `data` in host order, then a NUL. Units after an

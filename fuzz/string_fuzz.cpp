@@ -48,6 +48,7 @@ long NextToken(std::vector<char16>& text, long* position, const char16* delimite
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    UseIsaFromEnvironment();
     if (size < 1) return 0;
     const size_t units = (size - 1) / 2, split = (data[0] & 0x7F) % (units + 1);
     const bool alternate = (data[0] & 0x80) != 0;

@@ -32,6 +32,7 @@ bool Holds(const char16* s, const std::vector<char16>& expected) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    UseIsaFromEnvironment();
     if (size < 1) return 0;
     const std::vector<char> bytes = Bytes(data + 1, size - 1);
     const char* src = bytes.data();
