@@ -22,10 +22,17 @@
 // Functions that load a whole aligned vector holding the NUL of a string,
 // units past the NUL included. Such a load never crosses into another page,
 // but the units past the NUL may lie in another object's memory (or in a
-// sanitizer's red zone), so AddressSanitizer is told not to check them.
+// sanitizer's red zone), so AddressSanitizer is told not to check them. GCC
+// says it is on with __SANITIZE_ADDRESS__, clang (the fuzzing build) through
+// __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
 #define CHAR16_READS_PAST_NUL __attribute__((no_sanitize_address))
-#else
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHAR16_READS_PAST_NUL __attribute__((no_sanitize_address))
+#endif
+#endif
+#if !defined(CHAR16_READS_PAST_NUL)
 #define CHAR16_READS_PAST_NUL
 #endif
 
