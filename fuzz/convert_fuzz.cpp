@@ -66,8 +66,10 @@ void CheckWcstombs(const char16* src, const Decoded& model, Room room) {
     FUZZ_CHECK(result == (complete ? Length(src) : kFailed));
 
     // The bounded form converts into min(count, dest_size) bytes and reports
-    // a failure without touching the count.
-    const size_t counts[] = {size, size / 2, room.enough() ? size : size + 5};
+    // a failure without touching the count. A count short of SIZE_MAX is a
+    // real room (the vector code stores inside it, past the text), so with
+    // "enough" only SIZE_MAX itself stands for the buffer.
+    const size_t counts[] = {size, room.enough() ? size : size / 2, room.enough() ? size : size + 5};
     for (const size_t count : counts) {
         size_t reported = 12345;
         std::vector<char> bounded(buffer, '\x7F');
