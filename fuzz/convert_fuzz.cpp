@@ -3,7 +3,8 @@
 // the whole result's length and some more, or SIZE_MAX as "enough"); the rest
 // are units. Every result is the longest well-formed beginning that fits,
 // NUL-terminated inside an exact-size buffer, and the UTF-8 and UTF-32
-// results stop at the same character.
+// results stop at the same character. The text sits at an alignment drawn
+// from the input (Placed).
 #include <Char16/char16.h>
 
 #include <algorithm>
@@ -104,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UseIsaFromEnvironment();
     if (size < 1) return 0;
     const std::vector<char16> units = Units(data + 1, size - 1);
-    const char16* src = units.data();
+    const Placed<char16> placed(units.data(), Offset(data, size));
+    const char16* src = placed.get();
     const Decoded model = DecodeUtf16(src);
     const Room room{data[0]};
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "internal/dispatch.h"
@@ -86,6 +87,39 @@ inline char16 ByteUnit(uint8_t byte) {
     if (byte < 0x80) return byte;
     if (byte < 0xA0) return kSpecial[byte - 0x80];
     return static_cast<char16>(0x0100 + byte - 0x80);
+}
+
+// A copy of a NUL-terminated string, up to its first NUL, placed `offset`
+// elements past a 64-byte boundary in a block that ends with that NUL: the
+// vector code meets the string at every alignment, the same one on every
+// replay, and a read past the NUL still trips ASan.
+template <typename T>
+class Placed {
+public:
+    Placed(const T* s, size_t offset) {
+        size_t n = 0;
+        while (s[n] != 0) ++n;
+        block_ = static_cast<T*>(::operator new ((offset + n + 1) * sizeof(T), std::align_val_t{64}));
+        for (size_t i = 0; i < offset; ++i) block_[i] = static_cast<T>(0x5A);
+        data_ = block_ + offset;
+        std::memcpy(data_, s, (n + 1) * sizeof(T));
+    }
+    Placed(const Placed&) = delete;
+    Placed& operator=(const Placed&) = delete;
+    ~Placed() { ::operator delete (block_, std::align_val_t{64}); }
+    const T* get() const { return data_; }
+
+private:
+    T* block_;
+    T* data_;
+};
+
+// An offset of 0 to 31 elements drawn from all of the input's bytes, so
+// that mutations move the text across alignments.
+inline size_t Offset(const uint8_t* data, size_t size) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+    return h >> 27;
 }
 
 // Units of a NUL-terminated string before its NUL.
