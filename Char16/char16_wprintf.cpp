@@ -586,7 +586,7 @@ char16* StyleF(const DigitString& d, int32_t precision, const FormatSpec& spec, 
     if (e < 0) {
         p = PutZeros(-e - 1, p);
         p = PutDigits(d.digits, n, p);
-    } else {
+    } else if (fraction > 0) {  // then the integer digits end inside the string
         p = PutDigits(d.digits + integer, fraction, p);
     }
     return PutZeros(precision - fraction, p);

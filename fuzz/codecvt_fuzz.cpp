@@ -23,6 +23,7 @@ using String16 = std::basic_string<unsigned short>;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    char16_fuzz::UseIsaFromEnvironment();
     if (size < 1) return 0;
     const Codecvt16& f = std::use_facet<Codecvt16>(std::locale::classic());
     const size_t chunk = 1 + (data[0] & 15), room = 1 + (data[0] >> 4 & 7);

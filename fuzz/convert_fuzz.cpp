@@ -3,7 +3,8 @@
 // the whole result's length and some more, or SIZE_MAX as "enough"); the rest
 // are units. Every result is the longest well-formed beginning that fits,
 // NUL-terminated inside an exact-size buffer, and the UTF-8 and UTF-32
-// results stop at the same character.
+// results stop at the same character. The text sits at an alignment drawn
+// from the input (Placed).
 #include <Char16/char16.h>
 
 #include <algorithm>
@@ -66,8 +67,10 @@ void CheckWcstombs(const char16* src, const Decoded& model, Room room) {
     FUZZ_CHECK(result == (complete ? Length(src) : kFailed));
 
     // The bounded form converts into min(count, dest_size) bytes and reports
-    // a failure without touching the count.
-    const size_t counts[] = {size, size / 2, room.enough() ? size : size + 5};
+    // a failure without touching the count. A count short of SIZE_MAX is a
+    // real room (the vector code stores inside it, past the text), so with
+    // "enough" only SIZE_MAX itself stands for the buffer.
+    const size_t counts[] = {size, room.enough() ? size : size / 2, room.enough() ? size : size + 5};
     for (const size_t count : counts) {
         size_t reported = 12345;
         std::vector<char> bounded(buffer, '\x7F');
@@ -99,9 +102,11 @@ void CheckWctomb(char16 unit) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    UseIsaFromEnvironment();
     if (size < 1) return 0;
     const std::vector<char16> units = Units(data + 1, size - 1);
-    const char16* src = units.data();
+    const Placed<char16> placed(units.data(), Offset(data, size));
+    const char16* src = placed.get();
     const Decoded model = DecodeUtf16(src);
     const Room room{data[0]};
 

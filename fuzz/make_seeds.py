@@ -25,12 +25,79 @@ def f64(x):
     return struct.pack("<d", x)
 
 
+def tm(*fields):
+    return struct.pack("<7i", *fields)
+
+
 def i16(n):
     return struct.pack("<h", n)
 
 
 WHOLE = 0xF0  # 0xF0-0xFE: the whole result's length and byte - 0xF0 more
 ENOUGH = 0xFF  # SIZE_MAX over a buffer of the whole result and its NUL
+EXACT = 0xF7  # format_fuzz: 0xF0-0xFF a capacity of the text's length - 7 to + 8
+
+# wscanf_fuzz programs: one step a directive or piece of format text.
+NUMBER_WIDTHS = {None: 0, 1: 1, 2: 2, 3: 3, 4: 4, 5: 5, 6: 6, 8: 7, 10: 8, 11: 9, 19: 10, 20: 11, 21: 12,
+                 40: 13, 2147483647: 14}
+TEXT_WIDTHS = {None: 0, 1: 1, 2: 2, 3: 3, 4: 4, 5: 5, 6: 6, 7: 7, 8: 8, 12: 9, 16: 10, 31: 11, 32: 12, 64: 13,
+               100: 14, 255: 15}
+
+
+def space(which=0):
+    return bytes([which << 4])
+
+
+def literal(unit):
+    if isinstance(unit, str):
+        unit = ord(unit)
+    return bytes([0x12, unit & 0xFF, unit >> 8])
+
+
+def percent():
+    return bytes([0x03])
+
+
+def integer(letter, mod="", width=None, suppress=False):
+    mods = ["", "hh", "h", "l", "ll"]
+    return bytes([0x04 | "diouxXp".index(letter) << 4,
+                  mods.index(mod) | (8 if suppress else 0) | NUMBER_WIDTHS[width] << 4])
+
+
+def floating(letter, mod="", width=None, suppress=False):
+    mods = ["", "l", "L", "ll", "hh"]
+    return bytes([0x06 | "aeEfgG".index(letter) << 4,
+                  mods.index(mod) | (8 if suppress else 0) | NUMBER_WIDTHS[width] << 4])
+
+
+def text(kind, width=None, wide=False, suppress=False, negate=False, close_first=False, dash_last=False,
+         items=()):
+    """%c, %s or %[; items are (first, last) byte pairs (last 0: one unit)."""
+    step = {"c": 7, "s": 8, "[": 9}[kind] | TEXT_WIDTHS[width] << 4
+    detail = (wide | suppress << 1 | negate << 2 | close_first << 3 | dash_last << 4 | len(items) << 5)
+    out = bytes([step, detail])
+    for first, last in items:
+        out += bytes([first if isinstance(first, int) else ord(first), last if isinstance(last, int) else ord(last)])
+    return out
+
+
+def count(mod="", suppress=False):
+    mods = ["", "hh", "h", "l", "ll", "L"]
+    return bytes([0x0A | (mods.index(mod) | (8 if suppress else 0)) << 4])
+
+
+INVALID = ["%0d", "%hf", "%Lc", "%Ld", "%F", "%A", "%2147483648d", "%99999999999d", "%y", "%hs", "%h[a]",
+           "%\uffff", "%*", "%[abc", "%", "%5"]
+
+
+def invalid(which):
+    return bytes([0x0B | INVALID.index(which) << 4])
+
+
+def scan(program, input_text, pairs=False):
+    body = units(input_text) if pairs else input_text.encode("latin-1") if isinstance(input_text, str) else input_text
+    return bytes([1 if pairs else 0, len(program)]) + program + body
+
 
 SEEDS = {
     "convert_fuzz": {
@@ -167,18 +234,92 @@ SEEDS = {
         "empty": bytes([0x10]),
     },
     "format_fuzz": {
-        "mixed": b"id=%d name=%s value=%.3f",
-        "widths-and-flags": b"%-+08.3e|%#x|%5c|%%",
-        "indexes": b"%2$d^2 %d^1",
-        "long-precision": b"%.40f %.35e",
-        "lone-percent": b"abc%",
+        # byte 0: bits 0-1 the pool (integers, strings, counts), bit 2 units as
+        # 16-bit pairs, bits 3-7 the pool's rotation; byte 1 the room
+        "mixed": bytes([0x00, EXACT]) + b"id=%d name=%5d value=%.3f",
+        "widths-and-flags": bytes([0x08, 200]) + b"%-+08.3e|%#x|%5c|%%|% 05d|%#o|%#08X",
+        "stars": bytes([0x10, EXACT + 1]) + b"%*d|%-*.*f|%.*e|%*c",
+        "integer-lengths": bytes([0x18, 100]) + b"%hhd %hd %ld %lld %Ld %hu %llx %lX",
+        "other-lengths": bytes([0x40, 100]) + b"%hhf %lf %lc %hhu %Lo %lli %hhX",
+        "indexes": bytes([0x00, 50]) + b"%d^2 %d^1 %f^3 %%^2",
+        "long-precision": bytes([0x20, EXACT]) + b"%.40f %.35e %.509f",
+        "limits": bytes([0x00, EXACT]) + b"%509d|%510d|%.600d",
+        "lone-percent": bytes([0x00, 3]) + b"abc%",
+        "long-double": bytes([0x28, EXACT]) + b"%Lf %Le %d %Lg",
+        "special-values": bytes([0x30, EXACT]) + b"%f %e %g %F %E %G %+f %08f",
+        "strings": bytes([0x01, EXACT]) + b"%s|%.2s|%#s|%5.1s|%-7s|%ls|%.0s",
+        "counted-strings": bytes([0x09, 40]) + b"%#s %#.3s %#10s %#-4s",
+        "pointers": bytes([0x11, EXACT]) + b"%p %20p %-p %lp",
+        "counts": bytes([0x02, 2]) + b"abc%n%hn%lln%hhn%Ln x%5d%n",
+        "units": bytes([0x04, EXACT]) + units("%d\uffff%lc\ud800%c\u4e2d%.1f"),
+        "narrowing-traps": bytes([0x00, EXACT]) + bytes([0xA5, ord("d"), 0xB0, ord("%"), 0xB0, ord("5"), ord("d")]),
+        "capacity-0": bytes([0x00, 0]) + b"%d",
+        "capacity-1": bytes([0x00, 1]) + b"x%d",
+        "empty": bytes([0x00, 1]),
+        "console-cut": bytes([0x00, EXACT]) + b"%509d%509d%509d%509d%509d",
+        "indexes-past-32": bytes([0x00, EXACT]) + b"%d^1|" + b"%d" * 34 + b"|%x^38|%f^36|%d^3",
+        "forty-doubles": bytes([0x18, EXACT]) + b"%g," * 40,
+        "console-cut-in-pair": bytes([0x04, EXACT]) + units("%500d%500d%500d%500d" + "a" * 46 + "\U0001F600b"),
     },
     "wtime_fuzz": {
-        "numeric": struct.pack("<7i", 126, 11, 25, 13, 45, 30, 5) + bytes([64]) + units("%Y-%m-%d %H:%M:%S"),
-        "styles": struct.pack("<7i", 70, 0, 1, 0, 0, 0, 4) + bytes([200]) + units("%c|%x|%X|%a %b"),
-        "out-of-range": struct.pack("<7i", -2147483648, 2147483647, -1, 99, -5, 61, 9) + bytes([40])
+        # bytes 0-27 the tm fields, 28 the capacity, 29 zone (bits 0-2) and
+        # locale (bits 5-7) of the date services, then the format's units
+        "numeric": tm(126, 11, 25, 13, 45, 30, 5) + bytes([64, 0x01]) + units("%Y-%m-%d %H:%M:%S"),
+        "styles": tm(70, 0, 1, 0, 0, 0, 4) + bytes([200, 0x22]) + units("%c|%x|%X|%a %b|%#c|%#x|%#X"),
+        "every-conversion": tm(109, 1, 5, 19, 3, 9, 4) + bytes([255, 0x63])
+        + units("%a%A%b%B%c%d%H%I%j%m%M%p%S%U%w%W%x%X%y%Y%z%Z%%%e%Q"),
+        "alternate": tm(109, 1, 5, 7, 3, 9, 4) + bytes([255, 0x84]) + units("%#d %#H %#I %#j %#m %#M %#S %#U %#a"),
+        "out-of-range": tm(-2147483648, 2147483647, -1, 99, -5, 61, 9) + bytes([40, 0x45])
         + units("%j %U %W %w %#d"),
-        "trailing-percent": struct.pack("<7i", 100, 5, 5, 5, 5, 5, 5) + bytes([3]) + units("ab%"),
+        "int-extremes": tm(2147483647, -2147483648, 2147483647, -2147483648, 2147483647, -2147483648,
+                           -2147483648) + bytes([255, 0xA6]) + units("%Y %m %d %H %M %S %w %c"),
+        "far-years": tm(300000, 0, 1, 0, 0, 0, 0) + bytes([255, 0xC7]) + units("%Y %y %B %A %c %z %Z"),
+        "daylight-saving-gap": tm(109, 2, 8, 2, 30, 0, 0) + bytes([100, 0x01]) + units("%H:%M %z %Z"),
+        "trailing-percent": tm(100, 5, 5, 5, 5, 5, 5) + bytes([3, 0x00]) + units("ab%"),
+        "trailing-alternate": tm(100, 5, 5, 5, 5, 5, 5) + bytes([9, 0x00]) + units("%d%#"),
+        "capacity-0": tm(100, 5, 5, 5, 5, 5, 5) + bytes([0, 0x00]) + units("%Y"),
+        "capacity-1": tm(100, 5, 5, 5, 5, 5, 5) + bytes([1, 0x00]) + units("ab"),
+        "pair-cut": tm(100, 5, 5, 5, 5, 5, 5) + bytes([2, 0x00]) + units("a\U0001F600"),
+        "embedded-nul": tm(100, 5, 5, 5, 5, 5, 5) + bytes([20, 0x00]) + units([0x25, 0x64, 0, 0x25, 0x59]),
+        "odd-units": tm(100, 5, 5, 5, 5, 5, 5) + bytes([50, 0x00]) + units([0x25, 0xFFFF, 0xD800, 0x25, 0x0164]),
+    },
+    "wscanf_fuzz": {
+        "int-and-word": scan(integer("d") + space() + text("s"), "12 abc"),
+        "integer-lengths": scan(integer("d", "hh") + space() + integer("d", "h") + space() + integer("d") + space()
+                                + integer("d", "l") + space() + integer("d", "ll"),
+                                "300 -1 4294967297 -9223372036854775808 77"),
+        "bases": scan(integer("i") + space() + integer("o") + space() + integer("x") + space() + integer("X")
+                      + space() + integer("u") + space() + integer("p"), "0x1f 0777 ff FF 42 1f"),
+        "prefix-without-digit": scan(integer("x") + text("c"), "0xg"),
+        "floats": scan(floating("f") + space() + floating("f", "l") + space() + floating("f", "L") + space()
+                       + floating("e", "ll") + space() + floating("g", "hh") + space() + floating("E", "l", 4)
+                       + floating("a", "l"), "1.5 2.25e3 -0.1 3 4 5e-400 1e400"),
+        "chars": scan(text("c", 5) + text("c", 3, wide=True) + text("c"), "abcde\xe9fgh"),
+        "width-counts-space": scan(integer("d", width=3) + count(), "  12"),
+        "sets": scan(text("[", items=[("a", "c")]) + text("[", negate=True, items=[(",", 0)]) + literal(",")
+                     + text("[", close_first=True, items=[("a", 0)]) + text("[", dash_last=True, items=[("a", 0)])
+                     + text("[", 2, items=[("z", "a")]), "abcd,]a-azz"),
+        "set-of-odd-units": scan(text("[", wide=True, items=[(0x82, 0x85), (0xA5, 0)])
+                                 + text("[", 3, wide=True, negate=True, items=[(0x90, 0)]),
+                                 bytes([0x82, 0x84, 0xA5, 0x83, 0x61, 0x90])),
+        "suppress-and-count": scan(integer("d", suppress=True) + count() + text("c", suppress=True) + count("hh")
+                                   + text("[", suppress=True, items=[("a", "z")]) + count("ll") + count("h")
+                                   + count("L") + count(suppress=True), "5xabc"),
+        "suppressed-then-end": scan(integer("d", suppress=True) + text("c"), "5"),
+        "chars-at-the-end": scan(literal("a") + literal("b") + text("c"), "ab"),
+        "number-at-the-end": scan(literal("a") + literal("b") + integer("d"), "ab"),
+        "percent": scan(space() + percent() + integer("d") + literal("%"), "  %5 %"),
+        "unconvertible-unit": scan(text("s") + text("c", 4), "ab\ud800cd", pairs=True),
+        "pair-into-bytes": scan(text("s", wide=False), "x\U0001F600y", pairs=True),
+        "pair-into-units": scan(text("s", 8, wide=True), "x\U0001F600y", pairs=True),
+        "unit-ffff": scan(literal(0xFFFF) + text("c") + text("[", items=[(0x80, 0)]), bytes([0x80, 0x61, 0x80])),
+        "unclosed-set": scan(integer("d") + invalid("%[abc"), "5 abc"),
+        "width-0": scan(integer("d") + invalid("%0d"), "5"),
+        "empty-input": scan(integer("d"), ""),
+        "spaces-only": scan(integer("d"), "   "),
+        "widest": scan(integer("d", width=2147483647) + space() + text("s", 255, wide=True), "-17 word"),
+        "no-width": scan(text("s") + space() + text("[", wide=True, items=[("a", "z")]), "longwordhere more"),
+        "non-ascii-space": scan(text("s") + space() + text("s"), bytes([0x61, 0x90, 0x62, 0x20, 0x63])),
     },
     "streams_fuzz": {
         # byte 0: bits 0-1 base (dec, hex, oct, none), bit 2 skipws, bit 3

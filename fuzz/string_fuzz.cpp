@@ -2,6 +2,7 @@
 // scalar loops. Byte 0 splits the units into a set (a short one is scanned,
 // one of more than 16 units goes into a bitmap) and a text; its top bit makes
 // the tokenizers alternate between the set and the set less its first unit.
+// The spans read the text at an alignment drawn from the input (Placed).
 #include <Char16/char16.h>
 
 #include <vector>
@@ -48,12 +49,14 @@ long NextToken(std::vector<char16>& text, long* position, const char16* delimite
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    UseIsaFromEnvironment();
     if (size < 1) return 0;
     const size_t units = (size - 1) / 2, split = (data[0] & 0x7F) % (units + 1);
     const bool alternate = (data[0] & 0x80) != 0;
     const std::vector<char16> set = Units(data + 1, 2 * split);
     const std::vector<char16> text = Units(data + 1 + 2 * split, 2 * (units - split));
-    const char16* s = text.data();
+    const Placed<char16> placed(text.data(), Offset(data, size));
+    const char16* s = placed.get();
     const char16* other = set[0] != 0 ? set.data() + 1 : set.data();
 
     FUZZ_CHECK(char16_wcsspn(s, set.data()) == Span(s, set.data(), true));

@@ -3,7 +3,7 @@
 // the whole result's length and some more, or SIZE_MAX as "enough"); the
 // rest is the text. Any input leaves the longest well-formed beginning that
 // fits, terminated in an exact-size buffer; what converts comes back byte for
-// byte.
+// byte. The texts sit at alignments drawn from the input (Placed).
 #include <Char16/char16.h>
 
 #include <string>
@@ -32,9 +32,12 @@ bool Holds(const char16* s, const std::vector<char16>& expected) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    UseIsaFromEnvironment();
     if (size < 1) return 0;
     const std::vector<char> bytes = Bytes(data + 1, size - 1);
-    const char* src = bytes.data();
+    const size_t offset = Offset(data, size);
+    const Placed<char> placed(bytes.data(), offset);
+    const char* src = placed.get();
     const Decoded model = DecodeUtf8(src);
     const std::vector<char16> all = Utf16Of(model.code_points, model.code_points.size());
     const Room room{data[0]};
@@ -67,13 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string prefix;
     for (uint32_t cp : model.code_points) AppendUtf8(prefix, cp);
     std::vector<char> back(prefix.size() + 1, '\x7F');
-    char16_converttochar8(full.data(), back.data(), prefix.size());
+    const Placed<char16> full_placed(full.data(), 31 - offset);
+    char16_converttochar8(full_placed.get(), back.data(), prefix.size());
     FUZZ_CHECK(std::string(back.data()) == prefix && back[prefix.size()] == 0);
     if (model.whole) FUZZ_CHECK(prefix == std::string(src));
 
     // And on to UTF-32: the same code points.
     std::vector<uint32_t> utf32(model.code_points.size() + 1, 0xFFFFFFFFu);
-    char16_converttochar32(full.data(), utf32.data(), model.code_points.size());
+    char16_converttochar32(full_placed.get(), utf32.data(), model.code_points.size());
     for (size_t i = 0; i < model.code_points.size(); ++i) FUZZ_CHECK(utf32[i] == model.code_points[i]);
     FUZZ_CHECK(utf32.back() == 0);
     return 0;

@@ -16,7 +16,7 @@ namespace {
 using concurrency::Jobs;
 
 TEST(ConcurrencyFirstUse, EveryFamilyFromManyThreadsAtOnce) {
-    concurrency::MakeCodesetLocale();  // no call into the library
+    concurrency::PrepareProcess();  // no call into the library
     const size_t n = Jobs().size();
     const int kThreads = static_cast<int>(2 * n);
     std::vector<std::vector<std::string>> results(kThreads, std::vector<std::string>(n));

@@ -10,15 +10,18 @@
 #include <Char16/char16.h>
 #include <Char16/char16_locale.h>
 
+#include <fcntl.h>
 #include <locale.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -228,6 +231,25 @@ inline bool MakeCodesetLocale() {
     return CodesetLocale() != static_cast<locale_t>(0);
 }
 
+// A UTF-8 locale for the file helpers' reads (char16_fgetwc decodes as the
+// thread's locale says), made before any thread starts.
+inline locale_t& Utf8Locale() {
+    static locale_t handle = static_cast<locale_t>(0);
+    return handle;
+}
+
+// What the jobs need of the process before any thread starts and before the
+// library's first call: the codeset locale, the UTF-8 one, and the zone and
+// the locale char16_wcsftime captures on its first call (New York, for its
+// daylight-saving time, and the "C" locale whatever the environment says).
+inline void PrepareProcess() {
+    MakeCodesetLocale();
+    if (Utf8Locale() == static_cast<locale_t>(0))
+        Utf8Locale() = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    setenv("TZ", "America/New_York", 1);
+    setenv("LC_ALL", "C", 1);
+}
+
 inline std::string CodesetConversions() {
     Transcript t;
     if (CodesetLocale() == static_cast<locale_t>(0)) return "no codeset locale";
@@ -397,13 +419,217 @@ inline std::string FileStreams() {
     return t.text();
 }
 
+// ---- Formatted output, formatted input, time formatting, file helpers --------
+
+inline int VSWPrintf(char16* buffer, size_t capacity, const char16* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int r = char16_vswprintf(buffer, capacity, format, args);
+    va_end(args);
+    return r;
+}
+
+inline size_t Estimate(const char16* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const size_t n = char16_estimateformatsize(format, args);
+    va_end(args);
+    return n;
+}
+
+// Every output front end on integers, doubles of every magnitude, strings,
+// counts, argument indexes, "*" and cut texts.
+inline std::string Output() {
+    Transcript t;
+    Series series;
+    const std::vector<char16> word = Text(u"w\u00F6rd \u4E2D\U0001F600");
+    const std::vector<std::vector<char16>> formats = {
+        Widen("%d|%5i|%-+8x|%#o|%hhd|%hu|%lld|%Lx|%c|%lc|%%"),
+        Widen("%e|%.17g|%f|%+.3E|%#.0f|%010.2f|%G|%.40f|%.0e|%Lf"),
+        Widen("%s|%.3s|%10s|%-4ls|%n|%*d|%-*.*f|%p"),
+        Widen("%d^2 %d^1 %.2f^3 %s"),
+        Widen("%.509f|%509d"),
+    };
+    for (int i = 0; i < 60; ++i) {
+        uint64_t bits = series.Next() << 11 | series.Next() >> 42;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        const int n = static_cast<int>(series.Next());
+        const long long ll = static_cast<long long>(series.Next() << 11);
+        const std::vector<char16>& f = formats[static_cast<size_t>(i) % formats.size()];
+        int32_t count = -1;
+        char16 text[2048];
+        int r;
+        switch (i % formats.size()) {
+            case 0:
+                r = char16_swprintf(text, 2048, f.data(), n, n, n, n, n, n, ll, ll, 'A' + i % 26, 0x263A);
+                t.Value(Estimate(f.data(), n, n, n, n, n, n, ll, ll, 'A' + i % 26, 0x263A));
+                break;
+            case 1:
+                r = VSWPrintf(text, 2048, f.data(), d, d, d, d, d, d, d, d, d, static_cast<long double>(d));
+                break;
+            case 2:
+                r = char16_swprintf(text, 2048, f.data(), word.data(), word.data(), word.data(), word.data(),
+                                    &count, i % 20, n, 7, i % 12, d, static_cast<void*>(nullptr));
+                t.Value(static_cast<uint32_t>(count));
+                break;
+            case 3:
+                r = char16_wsprintf(text, f.data(), n, i * 37, d, word.data());
+                break;
+            default:
+                r = char16_swprintf(text, 2048, f.data(), d, n);
+                break;
+        }
+        t.Value(static_cast<uint32_t>(r));
+        t.Units(text);
+        // Cut at every capacity up to 40.
+        for (size_t capacity = 0; capacity < 40; capacity += 7) {
+            std::vector<char16> cut(capacity + 1, 0x7777);
+            cut[capacity] = 0;  // capacity 0 stores nothing
+            t.Value(static_cast<uint32_t>(
+                VSWPrintf(cut.data(), capacity, Widen("%.6e|%d|%s").data(), d, n, word.data())));
+            t.Units(cut.data());
+        }
+    }
+    // The console front end formats the whole text; what it prints stops at
+    // the NUL that comes first here, so nothing is printed.
+    for (int i = 0; i < 10; ++i)
+        t.Value(static_cast<uint32_t>(
+            char16_wprintf(Widen("%lc%d %.17g %s").data(), 0, i, 0.1 * i, word.data())));
+    return t.text();
+}
+
+inline int VSWScanf(const char16* input, const char16* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int r = char16_vswscanf(input, format, args);
+    va_end(args);
+    return r;
+}
+
+// Both input front ends over numbers well formed and not, words, sets and
+// units above ASCII.
+inline std::string Input() {
+    Transcript t;
+    const std::vector<std::vector<char16>> texts = NumberTexts();
+    const std::vector<char16> f_numbers = Widen("%lf%n %d %x"), f_ints = Widen("%hhd%hd%lld%5i%o%n"),
+                              f_floats = Widen("%e %Lg %4f%*d%n"),
+                              f_words = Widen("%63[0-9a-f]%63l[^e]%3c%63ls %21s"), f_pointer = Widen("%p%n");
+    for (const auto& text : texts) {
+        const char16* s = text.data();
+        double d = 0;
+        int32_t n = 0, i = 0;
+        uint32_t x = 0;
+        t.Value(static_cast<uint32_t>(char16_swscanf(s, f_numbers.data(), &d, &n, &i, &x)));
+        t.Bits(d);
+        t.Value(static_cast<uint32_t>(n) ^ static_cast<uint64_t>(static_cast<uint32_t>(i)) << 32);
+        t.Value(x);
+        int8_t hh = 0;
+        int16_t h = 0;
+        int64_t ll = 0;
+        t.Value(static_cast<uint32_t>(VSWScanf(s, f_ints.data(), &hh, &h, &ll, &i, &x, &n)));
+        t.Value(static_cast<uint64_t>(static_cast<uint8_t>(hh)) |
+                static_cast<uint64_t>(static_cast<uint16_t>(h)) << 8);
+        t.Value(static_cast<uint64_t>(ll));
+        float e = 0;
+        long double g = 0;
+        t.Value(static_cast<uint32_t>(char16_swscanf(s, f_floats.data(), &e, &g, &e, &n)));
+        t.Bits(static_cast<double>(e));
+        t.Bits(static_cast<double>(g));
+        char hex[64] = {}, chars[16] = {}, last[64] = {};
+        char16 wide[64] = {}, word[64] = {};
+        t.Value(static_cast<uint32_t>(VSWScanf(s, f_words.data(), hex, wide, chars, word, last)));
+        t.Bytes(hex);
+        t.Units(wide);
+        t.Units(word);
+        void* p = nullptr;
+        t.Value(static_cast<uint32_t>(char16_swscanf(s, f_pointer.data(), &p, &n)));
+        t.Value(reinterpret_cast<uintptr_t>(p));
+    }
+    return t.text();
+}
+
+// char16_wcsftime on times from 1700 to 2300 and fields out of range, every
+// conversion, whole and cut.
+inline std::string Time() {
+    Transcript t;
+    Series series;
+    const std::vector<std::vector<char16>> formats = {
+        Widen("%Y-%m-%d %H:%M:%S"), Widen("%c|%x|%X"), Widen("%#c %#x %#X %z %Z"),
+        Widen("%a %A %b %B %p %I %#I %j %#j %U %w %W %y %%%Q"), Text(u"\u4E2D%d\U0001F600%#m")};
+    for (int i = 0; i < 40; ++i) {
+        struct tm when = {};
+        when.tm_year = static_cast<int>(series.Next() % 600) - 200;
+        when.tm_mon = static_cast<int>(series.Next() % 14) - 1;
+        when.tm_mday = static_cast<int>(series.Next() % 33);
+        when.tm_hour = static_cast<int>(series.Next() % 26);
+        when.tm_min = static_cast<int>(series.Next() % 61);
+        when.tm_sec = static_cast<int>(series.Next() % 62);
+        when.tm_wday = static_cast<int>(series.Next() % 9);
+        for (const auto& f : formats) {
+            char16 text[256];
+            t.Value(char16_wcsftime(text, 255, f.data(), &when));
+            t.Units(text);
+            char16 cut[8];
+            t.Value(char16_wcsftime(cut, 7, f.data(), &when));
+            t.Units(cut);
+        }
+    }
+    return t.text();
+}
+
+// The file helpers on a file of the thread's own: a name from
+// char16_tempnam, written with char16_fputws and char16_fwprintf (a text
+// too long for its buffer too), read back with char16_fgetwc in a UTF-8
+// locale and with char16_wopen.
+inline std::string FileHelpers() {
+    Transcript t;
+    if (Utf8Locale() == static_cast<locale_t>(0)) return "no UTF-8 locale";
+    const std::vector<char16> directory = Widen("/tmp"), prefix = Text(u"c\u00E9"), w = Widen("w"),
+                              r = Widen("r");
+    const std::vector<char16> text = Text(u"caf\u00E9 \u4E2D\U0001F600 100%\n");
+    for (int round = 0; round < 5; ++round) {
+        char16* name = char16_tempnam(directory.data(), prefix.data());
+        if (name == nullptr) return "no temporary name";
+        FILE* out = char16_fwopen(name, w.data());
+        if (out == nullptr) return "cannot create";
+        t.Value(static_cast<uint32_t>(char16_fputws(text.data(), out) >= 0));
+        t.Value(static_cast<uint32_t>(
+            char16_fwprintf(out, Widen("%d %.3f %s|%%\n").data(), round, round / 3.0, text.data())));
+        t.Value(static_cast<uint32_t>(
+            char16_fwprintf(out, Widen("%500d%500d%500d%500d%500d\n").data(), 1, 2, 3, 4, 5)));
+        std::fclose(out);
+
+        const locale_t previous = uselocale(Utf8Locale());
+        FILE* in = char16_fwopen(name, r.data());
+        if (in == nullptr) return "cannot reopen";
+        std::vector<char16> back;
+        for (char16 unit; (unit = char16_fgetwc(in)) != CHAR16_EOF && back.size() < 200;)
+            back.push_back(unit);
+        back.push_back(0);
+        t.Units(back.data());
+        std::fclose(in);
+        uselocale(previous);
+
+        const int fd = char16_wopen(name, O_RDONLY);
+        if (fd < 0) return "cannot open";
+        char bytes[64] = {};
+        t.Value(static_cast<uint64_t>(read(fd, bytes, sizeof bytes - 1)));
+        t.Bytes(bytes);
+        close(fd);
+        std::vector<char> name8(4 * 64);
+        char16_converttochar8(name, name8.data(), name8.size() - 1);
+        t.Value(static_cast<uint32_t>(std::remove(name8.data())));
+        std::free(name);
+    }
+    return t.text();
+}
+
 struct Job {
     const char* name;
     std::string (*run)();
 };
 
-// Formatted output and input and the time formatting join here once they
-// exist, e.g. {"output", Output}.
 inline const std::vector<Job>& Jobs() {
     static const std::vector<Job> jobs = {
         {"parsers", Parsers},
@@ -415,6 +641,10 @@ inline const std::vector<Job>& Jobs() {
         {"facets", Facets},
         {"streams", Streams},
         {"file streams", FileStreams},
+        {"formatted output", Output},
+        {"formatted input", Input},
+        {"time formatting", Time},
+        {"file helpers", FileHelpers},
     };
     return jobs;
 }

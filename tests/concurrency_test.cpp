@@ -18,7 +18,7 @@ constexpr int kThreads = 8;
 class Concurrency : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        concurrency::MakeCodesetLocale();
+        concurrency::PrepareProcess();
         for (const auto& job : Jobs()) alone_.push_back(job.run());
     }
     static std::vector<std::string> alone_;

@@ -210,6 +210,9 @@ TEST(Format, FloatingPoint) {
     EXPECT_FMT(u"-000003.14|+3.14| 3.14|0.100000|0.100000|0.100000", u"%010.2f|%+.2f|% .2f|%Lf|%lf|%hhf",
                -3.14159, 3.14159, 3.14159, 0.1L, 0.1, 0.1);
     EXPECT_FMT(u"1.0 10.00 0.001 10", u"%.1f %.2f %.3f %.2g", 0.96, 9.996, 0.0005001, 9.96);
+    // "#" with "g" after rounding carried into a new power of ten: the
+    // precision counts the new digits (glibc prints "1.e+03" and "1.e+02").
+    EXPECT_FMT(u"1.00e+03 1.0e+02 100. 1.00000e+06", u"%#.3g %#.2g %#.3g %#g", 999.5, 99.99, 99.99, 999999.5);
     // Ties at the first digit and above it.
     EXPECT_FMT(u"0 1 0 2 1.0e+01", u"%.0f %.0f %.0f %.0f %.1e", 0.5, 0.5000000000000001, 0.49999999999999994,
                1.5, 9.96);
@@ -235,6 +238,12 @@ TEST(Format, DigitsBeyondTheEngine) {
     EXPECT_EQ(Utf8(Format(u"%.35e", tiny)), t.substr(0, 1) + "." + t.substr(1) + "0000e-324");
     EXPECT_EQ(Utf8(Format(u"%.40g", 0.5)), "0.5");
     EXPECT_EQ(Utf8(Format(u"%.3f", 1e300)).size(), 301u + 4u);
+    // An integer part longer than the digits: zeros, then no fraction digit
+    // of the string at all.
+    __num2dec(&form, DBL_MAX, &r);
+    const std::string m(reinterpret_cast<const char*>(r.digits), 32);
+    EXPECT_EQ(Utf8(Format(u"%.2f", DBL_MAX)), m + std::string(277, '0') + ".00");
+    EXPECT_EQ(Utf8(Format(u"%#.0f", -1e300)).size(), 1u + 301u + 1u);
 }
 
 // Doubles whose 32-digit expansion is a kept digit string, a "5" and zeros
