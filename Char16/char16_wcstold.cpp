@@ -347,14 +347,28 @@ __attribute__((noinline)) double WcstodByWidth(const char16* str, char16** endpt
 
 }  // namespace
 
-long double char16_internal::WcsToLd(int32_t max_width, ReadProc read_proc, void* read_context,
-                                     int32_t* chars_scanned, int32_t* overflow) {
-    ProcSource in(read_proc, read_context);
+namespace {
+
+template <typename Source>
+long double ParseCounted(int32_t max_width, Source& in, int32_t* chars_scanned, int32_t* overflow) {
     uint64_t units;
     const double value = Parse(max_width, in, &units, overflow);
     // The count is 32 bits; more white space than that saturates it.
     *chars_scanned = units > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(units);
     return value;
+}
+
+}  // namespace
+
+long double char16_internal::WcsToLd(int32_t max_width, ReadProc read_proc, void* read_context,
+                                     int32_t* chars_scanned, int32_t* overflow) {
+    ProcSource in(read_proc, read_context);
+    return ParseCounted(max_width, in, chars_scanned, overflow);
+}
+
+long double char16_internal::WcsToLd(int32_t max_width, StringSource& in, int32_t* chars_scanned,
+                                     int32_t* overflow) {
+    return ParseCounted(max_width, in, chars_scanned, overflow);
 }
 
 extern "C" {

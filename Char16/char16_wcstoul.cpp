@@ -194,6 +194,16 @@ uint64_t char16_internal::WcsToUll(int32_t base, int32_t max_width, ReadProc rea
     return ScanInteger<uint64_t>(base, max_width, in, chars_scanned, negative, overflow);
 }
 
+uint32_t char16_internal::WcsToUl(int32_t base, int32_t max_width, StringSource& in, int32_t* chars_scanned,
+                                  int32_t* negative, int32_t* overflow) {
+    return ScanInteger<uint32_t>(base, max_width, in, chars_scanned, negative, overflow);
+}
+
+uint64_t char16_internal::WcsToUll(int32_t base, int32_t max_width, StringSource& in, int32_t* chars_scanned,
+                                   int32_t* negative, int32_t* overflow) {
+    return ScanInteger<uint64_t>(base, max_width, in, chars_scanned, negative, overflow);
+}
+
 namespace {
 
 int32_t WcsToL(const char16* str, char16** endptr, int32_t base) {

@@ -9,10 +9,9 @@
 // the format fills it); %s tests for white space directly, and no other
 // directive touches a set at all. Nothing is allocated.
 //
-// The engine is one template over its reader. The string front ends give it
-// the string reader's steps inlined on a position kept in a register, and
-// hand the parsers the string reader itself over a context holding that
-// position; __wsformatter gives it any reader's callback.
+// The engine is one template over its unit source. The string front ends give
+// it the string reader's steps inlined, which the parsers take over too;
+// __wsformatter gives it any reader's callback.
 #include <Char16/char16.h>
 #include <Char16/char16_ctype_inline.h>
 
@@ -54,62 +53,10 @@ namespace {
 
 // ---- Readers ---------------------------------------------------------------
 
-// The engine reads units with Get, Unget and AtEnd, and runs a reader-level
-// parser with Call, which hands the parser a reader callback and context
-// that continue where the engine stands.
-
-// Any reader, through its callback.
-class CallbackReader {
-public:
-    CallbackReader(ReadProc read_proc, void* read_context) : proc_(read_proc), context_(read_context) {}
-    uint32_t Get() { return proc_(context_, 0, ReadGet); }
-    void Unget(uint32_t unit) { proc_(context_, unit, ReadUnget); }
-    bool AtEnd() { return proc_(context_, 0, ReadTestEnd) != 0; }
-    template <typename Parse>
-    auto Call(Parse parse) {
-        return parse(proc_, context_);
-    }
-
-private:
-    ReadProc proc_;
-    void* context_;
-};
-
-// The string reader's steps, on a position the compiler can keep in a
-// register. A parser gets the string reader itself over a context holding
-// that state, which is taken back afterwards.
-class StringReader {
-public:
-    explicit StringReader(const char16* input) : next_(input) {}
-    uint32_t Get() {
-        const uint32_t unit = *next_;
-        if (unit == 0) {
-            at_end_ = true;
-            return CHAR16_EOF;
-        }
-        ++next_;
-        return unit;
-    }
-    void Unget(uint32_t) {
-        if (at_end_)
-            at_end_ = false;
-        else
-            --next_;
-    }
-    bool AtEnd() const { return at_end_; }
-    template <typename Parse>
-    auto Call(Parse parse) {
-        StringReadContext context = {next_, at_end_};
-        const auto result = parse(char16_internal::StringRead, static_cast<void*>(&context));
-        next_ = context.next;
-        at_end_ = context.at_end != 0;
-        return result;
-    }
-
-private:
-    const char16* next_;
-    bool at_end_ = false;
-};
+// The engine reads units with Get, Unget and AtEnd of a unit source, and hands
+// the same source to the parsers, which continue where the engine stands.
+using char16_internal::ProcSource;
+using char16_internal::StringSource;
 
 // ---- Directives ------------------------------------------------------------
 
@@ -486,14 +433,9 @@ private:
         // Out of range wraps modulo 2^32 or 2^64: the overflow flag is not
         // looked at.
         if (s.modifier == ModLL || s.modifier == ModPointer) {
-            value = in_.Call([&](ReadProc proc, void* context) {
-                return char16_internal::WcsToUll(base, s.width, proc, context, &scanned, &negative,
-                                                 &overflow);
-            });
+            value = char16_internal::WcsToUll(base, s.width, in_, &scanned, &negative, &overflow);
         } else {
-            value = in_.Call([&](ReadProc proc, void* context) {
-                return char16_internal::WcsToUl(base, s.width, proc, context, &scanned, &negative, &overflow);
-            });
+            value = char16_internal::WcsToUl(base, s.width, in_, &scanned, &negative, &overflow);
         }
         if (scanned == 0) return false;
         consumed_ += static_cast<uint32_t>(scanned);
@@ -524,9 +466,7 @@ private:
         int32_t scanned, overflow;
         // A double's value, whatever the target: a float target gets it
         // rounded once more, and range errors are not reported.
-        const long double value = in_.Call([&](ReadProc proc, void* context) {
-            return char16_internal::WcsToLd(s.width, proc, context, &scanned, &overflow);
-        });
+        const long double value = char16_internal::WcsToLd(s.width, in_, &scanned, &overflow);
         if (scanned == 0) return false;
         consumed_ += static_cast<uint32_t>(scanned);
         ++converted_;
@@ -665,7 +605,7 @@ private:
 int32_t ScanString(const char16* input, const char16* format, va_list* args) {
     if (input == nullptr || *input == 0) return -1;
     ScanSet set;
-    return Engine<StringReader>(StringReader(input), set, args).Run(format);
+    return Engine<StringSource>(StringSource(input), set, args).Run(format);
 }
 
 }  // namespace
@@ -676,7 +616,7 @@ int32_t char16_internal::WSFormatter(ReadProc read_proc, void* read_context, con
     va_copy(ap, args);
     ScanSet set;
     const int32_t result =
-        Engine<CallbackReader>(CallbackReader(read_proc, read_context), set, &ap).Run(format);
+        Engine<ProcSource>(ProcSource(read_proc, read_context), set, &ap).Run(format);
     va_end(ap);
     return result;
 }

@@ -1,8 +1,9 @@
-// Unit sources for the parsers. Each parser is one template over a source
-// with Get() and Unget(unit): ProcSource forwards to a reader callback, so
-// the exported reader-level entry points see exactly the protocol's calls;
-// StringSource is the string reader's behaviour inlined, which the string
-// doors use so that a plain string costs no indirect call per unit.
+// Unit sources for the parsers and the input engine. Each is one template
+// over a source with Get(), Unget(unit) and AtEnd(): ProcSource forwards to a
+// reader callback, so the exported reader-level entry points see exactly the
+// protocol's calls; StringSource is the string reader's behaviour inlined,
+// which the string front ends use so that a plain string costs no indirect
+// call per unit.
 #ifndef CHAR16_INTERNAL_CHAR16_READER_H
 #define CHAR16_INTERNAL_CHAR16_READER_H
 
@@ -12,9 +13,12 @@ namespace char16_internal {
 
 class ProcSource {
 public:
-    ProcSource(ReadProc proc, void* context) : proc_(proc), context_(context) {}
+    ProcSource(ReadProc read_proc, void* read_context) : proc_(read_proc), context_(read_context) {}
     uint32_t Get() { return proc_(context_, 0, ReadGet); }
     void Unget(uint32_t unit) { proc_(context_, unit, ReadUnget); }
+    bool AtEnd() { return proc_(context_, 0, ReadTestEnd) != 0; }
+    ReadProc proc() const { return proc_; }
+    void* context() const { return context_; }
 
 private:
     ReadProc proc_;
@@ -26,6 +30,7 @@ private:
 class StringSource {
 public:
     explicit StringSource(const char16* next) : next_(next) {}
+    explicit StringSource(const StringReadContext& state) : next_(state.next), at_end_(state.at_end != 0) {}
     uint32_t Get() {
         const uint32_t unit = *next_;
         if (unit == 0) {
@@ -41,7 +46,9 @@ public:
         else
             --next_;
     }
+    bool AtEnd() const { return at_end_; }
     const char16* next() const { return next_; }
+    StringReadContext state() const { return {next_, at_end_}; }
 
 private:
     const char16* next_;
