@@ -14,6 +14,7 @@
 // checked against exact arithmetic by the tests.
 #include <Char16/char16.h>
 #include "internal/decimal.h"
+#include "internal/digit_pairs.h"
 
 #include <cstring>
 
@@ -132,24 +133,15 @@ inline void FixCarry(Wide* w) {
     }
 }
 
-struct DigitPairs {
-    char text[200];
-    constexpr DigitPairs() : text() {
-        for (int i = 0; i < 100; ++i) {
-            text[2 * i] = static_cast<char>('0' + i / 10);
-            text[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-constexpr DigitPairs kDigitPairs;
+constexpr const char* kPairs = char16_internal::kDigitPairs<char>.units;
 
 // Exactly 8 digits of v < 10^8.
 inline void Write8(uint32_t v, char* out) {
     const uint32_t hi = v / 10000, lo = v % 10000;
-    std::memcpy(out, kDigitPairs.text + 2 * (hi / 100), 2);
-    std::memcpy(out + 2, kDigitPairs.text + 2 * (hi % 100), 2);
-    std::memcpy(out + 4, kDigitPairs.text + 2 * (lo / 100), 2);
-    std::memcpy(out + 6, kDigitPairs.text + 2 * (lo % 100), 2);
+    std::memcpy(out, kPairs + 2 * (hi / 100), 2);
+    std::memcpy(out + 2, kPairs + 2 * (hi % 100), 2);
+    std::memcpy(out + 4, kPairs + 2 * (lo / 100), 2);
+    std::memcpy(out + 6, kPairs + 2 * (lo % 100), 2);
 }
 
 inline void Write16(uint64_t v, char* out) {

@@ -28,6 +28,7 @@
 #include "internal/char16_string.h"
 #include "internal/conversion.h"
 #include "internal/decimal.h"
+#include "internal/digit_pairs.h"
 #include "internal/format.h"
 #include "internal/literal.h"
 #include "internal/wmem.h"
@@ -285,20 +286,11 @@ inline const char16* ParseDirective(const char16* directive, Arguments* argument
 
 // ---- Integer text ----------------------------------------------------------
 
-struct DigitPairs {
-    char16 units[200];
-    constexpr DigitPairs() : units() {
-        for (int i = 0; i < 100; ++i) {
-            units[2 * i] = static_cast<char16>('0' + i / 10);
-            units[2 * i + 1] = static_cast<char16>('0' + i % 10);
-        }
-    }
-};
-constexpr DigitPairs kDigitPairs;
+constexpr const char16* kPairs = char16_internal::kDigitPairs<char16>.units;
 
 inline char16* PutPair(unsigned pair, char16* p) {
     p -= 2;
-    std::memcpy(p, kDigitPairs.units + 2 * pair, 2 * sizeof(char16));
+    std::memcpy(p, kPairs + 2 * pair, 2 * sizeof(char16));
     return p;
 }
 
