@@ -2,7 +2,9 @@
 // Byte 0 splits the units into two strings a and b; byte 1 is a count (for
 // the n-functions, and the size of the bounded copies' destination); byte 2
 // picks the unit the character searches look for (0: the NUL, else a unit
-// of a) and, in its top bits, a needle cut from a for char16_wcsstr.
+// of a) and, in its top bits, a needle cut from a for char16_wcsstr. Each
+// string sits at an alignment drawn from the whole input, in a block that
+// ends with its NUL.
 #include <Char16/char16.h>
 
 #include <cerrno>
@@ -31,11 +33,15 @@ const char16* Find(const char16* haystack, const char16* needle) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    UseIsaFromEnvironment();
     if (size < 3) return 0;
     const size_t units = (size - 3) / 2, split = data[0] % (units + 1), count = data[1];
     const std::vector<char16> va = Units(data + 3, 2 * split),
                               vb = Units(data + 3 + 2 * split, 2 * (units - split));
-    const char16 *a = va.data(), *b = vb.data();
+    // Each string at an alignment of its own, drawn from the input.
+    const size_t offset = Offset(data, size);
+    const Placed<char16> pa(va.data(), offset), pb(vb.data(), (offset * 7 + 3) % 32);
+    const char16 *a = pa.get(), *b = pb.get();
     const size_t la = Length(a), lb = Length(b);
 
     FUZZ_CHECK(char16_wcslen(a) == la);
