@@ -222,6 +222,35 @@ TEST(Wcstod, EveryUnit) {
     }
 }
 
+// Runs of more than four digits are measured a vector at a time: every unit
+// that is no ASCII digit ends them wherever it stands, and no read passes the
+// text's end or its start (the page faults on one, in every build).
+TEST(Wcstod, LongDigitRunsEndAtTheirFirstOtherUnit) {
+    for (uint32_t u = 0; u <= 0xFFFF; ++u) {
+        if ((u >= '0' && u <= '9') || u == '.' || u == 'e' || u == 'E') continue;
+        const char16 c = static_cast<char16>(u);
+        const Parsed integer = Wcstod(Str16(std::vector<char16>{'1', '2', '3', '4', '5', '6', c, '9'}));
+        const Parsed fraction = Wcstod(Str16(std::vector<char16>{'.', '1', '2', '3', '4', '5', '6', c, '9'}));
+        ASSERT_EQ(integer.value, 123456) << std::hex << u;
+        ASSERT_EQ(integer.consumed, 6) << std::hex << u;
+        ASSERT_EQ(fraction.value, 0.123456) << std::hex << u;
+        ASSERT_EQ(fraction.consumed, 7) << std::hex << u;
+    }
+    GuardedPage page;
+    for (size_t n = 1; n <= 40; ++n) {
+        std::string run;
+        for (size_t i = 0; i < n; ++i) run += static_cast<char>('1' + (i * 7 + 3) % 9);
+        for (const std::string& text : {run, "0." + run, run + ".25", run + "e-7", "-" + run + "." + run}) {
+            for (const bool at_end : {true, false}) {
+                char16* end = nullptr;
+                const char16* units = page.Place(std::u16string(text.begin(), text.end()), at_end);
+                ASSERT_EQ(char16_wcstod(units, &end), std::strtod(text.c_str(), nullptr)) << text;
+                ASSERT_EQ(end - units, static_cast<long>(text.size())) << text;
+            }
+        }
+    }
+}
+
 // A width of w over a text behaves as the unlimited parse over its leading
 // white space and the w units after it; the reader is asked for at most
 // w + 1 units beyond the white space and gets exactly the lookahead back.
