@@ -157,9 +157,9 @@ bool ScanNumber(int32_t max_width, Source& in, Gathered& g, uint32_t& consumed, 
 
 // Adds the digits at p to the head while it has fewer than 19 and returns
 // the first unit not taken. The first four are taken one at a time (most
-// runs are short); in a longer run, the digits that fit are counted first,
-// a vector at a time, and then read eight units at a time from memory known
-// to hold them, which shortens the chain of multiplications.
+// runs are short); in a longer run, the digits that fit are counted first
+// and then read eight units at a time from memory known to hold them,
+// which shortens the chain of multiplications.
 inline const char16* TakeDigits(const char16* p, Gathered& g) {
     uint64_t head = g.head;
     int count = g.count;
@@ -168,8 +168,8 @@ inline const char16* TakeDigits(const char16* p, Gathered& g) {
         head = head * 10 + d;
     if (count == stop && count < kWordDigits && char16_isdigit(*p)) {
         const size_t room = static_cast<size_t>(kWordDigits - count);
-        size_t n = char16_internal::DigitRunLength(p, room);
-        if (n > room) n = room;
+        size_t n = 1;
+        while (n < room && char16_isdigit(p[n])) ++n;
         // With the four just taken, a run of four more has eight digits.
         head =
             n >= 4 ? char16_internal::AppendLongRun(head, p, n) : char16_internal::AppendDigits(head, p, n);

@@ -1,8 +1,7 @@
-// Runs of ASCII decimal digits in 16-bit text, for the parsers' string
-// doors: where a run ends, found a vector at a time, and its value, four or
-// eight units at a time. The value is read only once the run's end is known,
-// so those loads lie inside the run; the search for the end loads whole
-// aligned vectors, none past the one that holds the end.
+// The value of a run of ASCII decimal digits in 16-bit text, four units at
+// a time, for the parsers' string doors. A door first finds where the run
+// ends, one unit at a time, and only then reads it here, so every load lies
+// inside the run: none passes the end of the text.
 #ifndef CHAR16_INTERNAL_DIGIT_RUN_H
 #define CHAR16_INTERNAL_DIGIT_RUN_H
 
@@ -15,8 +14,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-#include "vector.h"
 
 namespace char16_internal {
 
@@ -44,40 +41,6 @@ inline uint32_t TwoDigits(const char16* p) {
 #else
     return (p[0] - '0') * 10u + (p[1] - '0');
 #endif
-}
-
-// How many units from p on are ASCII digits, counted at least up to `room`
-// (the count may pass it). Whole aligned vectors are tested, each loaded only
-// once the one before it held nothing but digits, so no load passes the
-// aligned vector that holds the run's end, a NUL included; the first begins
-// up to seven units before p, in the same aligned 16 bytes and so the same
-// page. One vector test replaces a branch per digit whose exit, at a length
-// that differs from number to number, the CPU cannot predict.
-inline size_t DigitRunLength(const char16* p, size_t room) {
-#if defined(__SSE2__)
-    const uintptr_t offset = reinterpret_cast<uintptr_t>(p) & 15;
-    if (__builtin_expect((offset & 1) == 0, 1)) {
-        const __m128i* block = reinterpret_cast<const __m128i*>(reinterpret_cast<uintptr_t>(p) - offset);
-        const __m128i zero = _mm_set1_epi16('0'), nine = _mm_set1_epi16(9), none = _mm_setzero_si128();
-        // Two bits per unit that is no digit: unit - '0', wrapping, is above 9.
-        auto others = [&](const __m128i* b) {
-            const __m128i above = _mm_subs_epu16(_mm_sub_epi16(LoadHoldingNul<V128>(b), zero), nine);
-            return static_cast<uint32_t>(~_mm_movemask_epi8(_mm_cmpeq_epi16(above, none))) & 0xFFFF;
-        };
-        uint32_t other = others(block) >> offset;  // from p on
-        size_t n = 0, in_block = (16 - offset) / 2;
-        while (other == 0) {
-            n += in_block;
-            if (n >= room) return n;
-            other = others(++block);
-            in_block = 8;
-        }
-        return n + static_cast<size_t>(__builtin_ctz(other)) / 2;
-    }
-#endif
-    size_t n = 0;
-    while (n < room && static_cast<uint32_t>(p[n] - '0') < 10) ++n;
-    return n;
 }
 
 // m followed by the n digit units at p: m x 10^n + their value, modulo 2^64.
