@@ -246,7 +246,7 @@ SEEDS = {
         "limits": bytes([0x00, EXACT]) + b"%509d|%510d|%.600d",
         "lone-percent": bytes([0x00, 3]) + b"abc%",
         "long-double": bytes([0x28, EXACT]) + b"%Lf %Le %d %Lg",
-        "special-values": bytes([0x30, EXACT]) + b"%f %e %g %F %E %G %+f %08f",
+        "float-styles": bytes([0x30, EXACT]) + b"%f %e %g %F %E %G %+f %08f",
         "strings": bytes([0x01, EXACT]) + b"%s|%.2s|%#s|%5.1s|%-7s|%ls|%.0s",
         "counted-strings": bytes([0x09, 40]) + b"%#s %#.3s %#10s %#-4s",
         "pointers": bytes([0x11, EXACT]) + b"%p %20p %-p %lp",
