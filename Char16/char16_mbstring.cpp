@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "internal/conversion.h"
+#include "internal/unit_length.h"
 #include "platform/string_service.h"
 
 using char16_platform::CapacityBytes;
@@ -121,15 +122,18 @@ size_t IsoWcsToMbs(char* dest, const char16* src, size_t size) {
             return Invalid();
         return e.written;
     }
-    size_t total = 0;
+    // Measured a stretch at a time, each taken up where the last one ended;
+    // the length is found once, not again for every stretch.
+    size_t total = 0, left = UnitLength(src);
     for (;;) {
         char scratch[256];
         const String::Extraction e =
-            String::WithCharacters(src).ExtractBytes(system, scratch, sizeof scratch);
+            String::WithCharacters(src, left).ExtractBytes(system, scratch, sizeof scratch);
         total += e.written;
         if (e.complete) return total;
         if (e.read == 0) return Invalid();
         src += e.read;
+        left -= e.read;
     }
 }
 

@@ -971,6 +971,19 @@ void CheckEucJp() {
     w = Wcstombs(u"a\u3042\u3044", 5);  // the last character does not fit whole
     EXPECT_EQ(w.returned, kFailed);
     EXPECT_EQ(w.text, "a\xA4\xA2");
+    // Measured with no destination, text far longer than one measuring
+    // stretch gives the bytes a whole conversion writes.
+    std::u16string long_text;
+    for (int i = 0; i < 2000; ++i) long_text += u"a\u3042";
+    std::vector<char> whole(3 * long_text.size() + 1);
+    const size_t written = __char16_wcstombs(whole.data(), Str16(long_text), whole.size());
+    EXPECT_EQ(written, 6000u);
+    EXPECT_EQ(__char16_wcstombs(nullptr, Str16(long_text), 0), written);
+    long_text += u"\u0E01";  // Thai, after all that: not in EUC-JP
+    const int saved = errno;  // the ISO form reports EILSEQ; the other doors leave errno alone
+    EXPECT_EQ(__char16_wcstombs(nullptr, Str16(long_text), 0), static_cast<size_t>(-1));
+    EXPECT_EQ(errno, EILSEQ);
+    errno = saved;
     char unit[4];
     EXPECT_EQ(char16_wctomb(unit, 0x00E9), 3);  // a three-byte JIS X 0212 form
     EXPECT_STREQ(unit, "\x8F\xAB\xB1");

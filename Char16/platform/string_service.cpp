@@ -395,7 +395,8 @@ String::Extraction String::Extract(const Encoding& to, void* buffer, size_t size
             if (cd == kNoConverter) return {0, 0, false};
             // iconv needs the length; a codeset's conversion costs far more
             // than this scan.
-            const Progress p = RunIconv(cd, units, UnitLength(units) * sizeof(char16), buffer, size);
+            const size_t length = count_ != kUnknownLength ? count_ : UnitLength(units);
+            const Progress p = RunIconv(cd, units, length * sizeof(char16), buffer, size);
             return {p.read / sizeof(char16), p.written, p.complete};
         }
         default:

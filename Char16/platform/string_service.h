@@ -63,7 +63,10 @@ public:
     // NUL-terminated 16-bit units. The length is not measured up front: the
     // extraction finds the NUL as it converts, reading units past it only
     // inside the aligned 16- or 32-byte block that holds it.
-    static String WithCharacters(const char16* units) { return String(units, 0, nullptr); }
+    static String WithCharacters(const char16* units) { return String(units, kUnknownLength, nullptr); }
+    // The same, when the caller already knows the units before the NUL, which
+    // spares a codeset's conversion measuring them again.
+    static String WithCharacters(const char16* units, size_t length) { return String(units, length, nullptr); }
 
     // Whether the whole text is valid in its encoding (a string made from
     // invalid 8-bit text holds nothing). 16-bit text is always valid.
@@ -97,8 +100,10 @@ private:
         : data_(data), count_(count), encoding_(encoding) {}
     Extraction Extract(const Encoding& to, void* buffer, size_t size) const;
 
+    static constexpr size_t kUnknownLength = ~size_t{0};
+
     const void* data_;
-    size_t count_;              // bytes of 8-bit text; unused for 16-bit text
+    size_t count_;              // bytes of 8-bit text; units before the NUL of 16-bit text, or kUnknownLength
     const Encoding* encoding_;  // of 8-bit text; null for 16-bit text
 };
 
