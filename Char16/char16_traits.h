@@ -90,8 +90,8 @@ struct char_traits<unsigned short> {
         if (n == 0) return d;
 #if __cplusplus > 201703L
         if (__builtin_is_constant_evaluated()) {
-            /// Constant evaluation cannot compare unrelated pointers; copy
-            /// through the direction that the overlap allows.
+            // Constant evaluation cannot compare unrelated pointers; copy
+            // through the direction that the overlap allows.
             bool backward = false;
             for (const char_type* p = s; p != s + n; ++p)
                 if (p == d) backward = true;

@@ -61,6 +61,8 @@ int64_t DaysFromCivil(int64_t year, int month, int day) {
 
 bool IsLeapYear(int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 int DaysInYear(int64_t year) { return IsLeapYear(year) ? 366 : 365; }
+// 1 (Sunday) to 7 of a day counted from 1970-01-01, a Thursday.
+int32_t DayOfWeek(int32_t days) { return (days % 7 + 11) % 7 + 1; }
 
 // The week of the year of a day, by the locale's rules: weeks start on
 // `first_day` (1 = Sunday) and week 1 is the first that holds at least
@@ -125,7 +127,6 @@ public:
         while (k < values_.size() && values_[k].ms <= x) ++k;
         return k;
     }
-    size_t size() const { return values_.size(); }
     double operator[](size_t k) const { return values_[k].ms; }
 
 private:
@@ -256,7 +257,6 @@ struct Item {
 // depends on the offset alone (Z, O, X, x) keep the text of the last offset.
 struct ZoneField {
     std::unique_ptr<icu::SimpleDateFormat> format;
-    bool by_offset;
     bool known = false;
     int32_t offset = 0;
     icu::UnicodeString text;
@@ -503,8 +503,7 @@ DateFields::DateFields(const TimeZone& zone, const GregorianDate& date) : zone_(
     month_ = date.month - 1;
     day_ = date.day;
     day_of_year_ = kDaysBefore[month_] + day_ + (month_ >= 2 && IsLeapYear(year_));
-    const int32_t days = static_cast<int32_t>(wall.days);
-    day_of_week_ = (days % 7 + 11) % 7 + 1;  // 1970-01-01: Thursday
+    day_of_week_ = DayOfWeek(static_cast<int32_t>(wall.days));
     hour_ = date.hour;
     minute_ = date.minute;
     second_ = static_cast<int32_t>(date.second);
@@ -539,11 +538,8 @@ void DateFields::ComputeLocal(double utc_ms) {
     month_ = january_or_february ? month_from_march - 10 : month_from_march + 2;
     day_ = day_from_march - (153 * month_from_march + 2) / 5 + 1;
     // March 1 is day 60, or 61 in a leap year.
-    const int32_t year = static_cast<int32_t>(year_);
-    const bool leap = (year & 3) == 0 && (year % 100 != 0 || year % 400 == 0);
-    day_of_year_ = january_or_february ? day_from_march - 305 : day_from_march + 60 + leap;
-    const int32_t days = static_cast<int32_t>(days64);
-    day_of_week_ = (days % 7 + 11) % 7 + 1;  // 1970-01-01: Thursday
+    day_of_year_ = january_or_february ? day_from_march - 305 : day_from_march + 60 + IsLeapYear(year_);
+    day_of_week_ = DayOfWeek(static_cast<int32_t>(days64));
     hour_ = ms / 3600000;
     minute_ = ms / 60000 % 60;
     second_ = ms / 1000 % 60;
@@ -750,9 +746,8 @@ bool DateFormatter::Impl::AddZone(char16_t letter, int count, bool by_offset) {
     icu::UnicodeString pattern;
     for (int i = 0; i < count; ++i) pattern.append(letter);
     zone_field.format->applyPattern(pattern);
-    zone_field.by_offset = by_offset;
-    items.push_back({Item::kZone, 0, 0, static_cast<uint16_t>(zones.size()), 0, 0});
-    if (by_offset) items.back().kind = Item::kOffsetZone;
+    const Item::Kind kind = by_offset ? Item::kOffsetZone : Item::kZone;
+    items.push_back({kind, 0, 0, static_cast<uint16_t>(zones.size()), 0, 0});
     zones.push_back(std::move(zone_field));
     has_zone_fields = true;
     return true;
