@@ -137,15 +137,12 @@ Result Out(std::mbstate_t& state, const char16* s, const char16* end, const char
             ++s;
         } else if (u < 0x800) {
             if (to_end - d < 2) break;
-            d[0] = static_cast<unsigned char>(0xC0 | u >> 6);
-            d[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            char16_internal::EncodeUtf8Two(u, d);
             d += 2;
             ++s;
         } else if ((u & 0xF800) != 0xD800) {
             if (to_end - d < 3) break;
-            d[0] = static_cast<unsigned char>(0xE0 | u >> 12);
-            d[1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
-            d[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            char16_internal::EncodeUtf8Three(u, d);
             d += 3;
             ++s;
         } else if (u > 0xDBFF) {

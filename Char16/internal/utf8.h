@@ -1,6 +1,6 @@
 // UTF-8 one character at a time: the rules every UTF-8 path of the library
 // follows, in one place. The string service's decoder takes its multi-byte
-// steps from here (and both encoders the four bytes of a pair), and the
+// steps from here (and both encoders their multi-byte forms), and the
 // stream conversion facet decides with them where a buffer of bytes stops
 // being text.
 #ifndef CHAR16_INTERNAL_UTF8_H
@@ -67,6 +67,18 @@ inline Utf8Character DecodeUtf8Character(const unsigned char* s, size_t n) {
 // The two UTF-16 units of a supplementary code point.
 inline uint16_t HighSurrogate(uint32_t cp) { return static_cast<uint16_t>(0xD7C0 + (cp >> 10)); }
 inline uint16_t LowSurrogate(uint32_t cp) { return static_cast<uint16_t>(0xDC00 | (cp & 0x3FF)); }
+
+// The two bytes of a unit from U+0080 to U+07FF, and the three of one from
+// U+0800 to U+FFFF that is no surrogate.
+inline void EncodeUtf8Two(unsigned u, unsigned char* d) {
+    d[0] = static_cast<unsigned char>(0xC0 | u >> 6);
+    d[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+}
+inline void EncodeUtf8Three(unsigned u, unsigned char* d) {
+    d[0] = static_cast<unsigned char>(0xE0 | u >> 12);
+    d[1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
+    d[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+}
 
 // The four bytes of the supplementary character of a surrogate pair.
 inline void EncodeUtf8Pair(unsigned high, unsigned low, unsigned char* d) {

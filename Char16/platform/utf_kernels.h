@@ -177,15 +177,12 @@ inline bool EncodeUtf8Character(const char16* s, size_t& i, unsigned char* d, si
         return false;
     } else if (u < 0x800) {
         if (cap - o < 2) return false;
-        d[o] = static_cast<unsigned char>(0xC0 | u >> 6);
-        d[o + 1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        char16_internal::EncodeUtf8Two(u, d + o);
         ++i;
         o += 2;
     } else if ((u & 0xF800) != 0xD800) {
         if (cap - o < 3) return false;
-        d[o] = static_cast<unsigned char>(0xE0 | u >> 12);
-        d[o + 1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
-        d[o + 2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        char16_internal::EncodeUtf8Three(u, d + o);
         ++i;
         o += 3;
     } else {
