@@ -222,9 +222,9 @@ TEST(Wcstod, EveryUnit) {
     }
 }
 
-// Runs of more than four digits are measured a vector at a time: every unit
-// that is no ASCII digit ends them wherever it stands, and no read passes the
-// text's end or its start (the page faults on one, in every build).
+// Every unit that is no ASCII digit ends a long digit run wherever it
+// stands, and no read passes the text's end or its start (the page faults on
+// one, in every build).
 TEST(Wcstod, LongDigitRunsEndAtTheirFirstOtherUnit) {
     for (uint32_t u = 0; u <= 0xFFFF; ++u) {
         if ((u >= '0' && u <= '9') || u == '.' || u == 'e' || u == 'E') continue;

@@ -260,26 +260,44 @@ TEST(Wcsftime, FirstCallCapturesANonEnglishLocale) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// Fields far outside their ranges: the whole text is each conversion's text
+// alone, one after another, and any capacity gives the beginning of it.
+void ExpectWholeFromItsConversions(const struct tm& t, size_t capacity) {
+    static const char16_t* const kConversions[] = {u"%a", u"%A", u"%b", u"%B", u"%c", u"%#c", u"%x", u"%X",
+                                                   u"%d", u"%H", u"%I", u"%j", u"%m", u"%M", u"%p", u"%S",
+                                                   u"%U", u"%w", u"%y", u"%Y", u"%z", u"%Z", u"%#Z"};
+    u16 format, joined;
+    for (const char16_t* c : kConversions) {
+        if (!format.empty()) format += u' ', joined += u' ';
+        format += c;
+        joined += Ftime(c, t);
+    }
+    const u16 whole = Ftime(format.c_str(), t, 2048);
+    EXPECT_FALSE(whole.empty());
+    EXPECT_EQ(whole, joined);
+    const u16 cut = Ftime(format.c_str(), t, capacity);
+    EXPECT_EQ(cut, whole.substr(0, cut.size()));
+}
+
 TEST(Wcsftime, OutOfRangeFieldsFormatWithoutFaults) {
-    const char16_t* format = u"%a %A %b %B %c %#c %x %X %d %H %I %j %m %M %p %S %U %w %y %Y %z %Z %#Z";
     const int kExtremes[] = {INT_MIN, INT_MIN + 1, -1000000, -1, 0, 1, 1000000, INT_MAX - 1, INT_MAX};
     for (const int v : kExtremes) {
         struct tm t = {};
         t.tm_year = t.tm_mon = t.tm_mday = t.tm_hour = t.tm_min = t.tm_sec = t.tm_wday = t.tm_yday = v;
-        EXPECT_FALSE(Ftime(format, t).empty());
+        ExpectWholeFromItsConversions(t, 512);
         t = Tm(2009, 2, 5, 7, 3, 9);
         t.tm_year = v;
-        EXPECT_FALSE(Ftime(format, t).empty());
+        ExpectWholeFromItsConversions(t, 512);
         t = Tm(2009, 2, 5, 7, 3, 9);
         t.tm_sec = v;
-        EXPECT_FALSE(Ftime(format, t).empty());
+        ExpectWholeFromItsConversions(t, 512);
     }
     std::mt19937 random(7);
     for (int i = 0; i < 300; ++i) {
         struct tm t = {};
         int* fields[] = {&t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec, &t.tm_wday};
         for (int* field : fields) *field = static_cast<int>(random());
-        EXPECT_FALSE(Ftime(format, t, 1 + random() % 200).empty());
+        ExpectWholeFromItsConversions(t, 1 + random() % 200);
     }
 }
 
