@@ -429,8 +429,6 @@ inline uint64_t NearestDoubleAnywhere(u128 c, int32_t q) {
 
 }  // namespace
 
-u128 Pow10(int k) { return kPow10.wide[k]; }
-
 extern constexpr Pow10Fractions kPow10Fractions = kBuiltPow10Fractions.table;
 
 u128 Pow10Mantissa(int32_t q, int32_t* exponent) { return PowerOfTen(q, exponent); }

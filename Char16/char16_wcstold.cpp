@@ -20,7 +20,6 @@
 #include <Char16/char16_ctype_inline.h>
 
 #include <cerrno>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 

@@ -17,11 +17,9 @@
 #include <Char16/char16_ctype_inline.h>
 
 #include <cassert>
-#include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 

@@ -30,7 +30,6 @@ private:
 class StringSource {
 public:
     explicit StringSource(const char16* next) : next_(next) {}
-    explicit StringSource(const StringReadContext& state) : next_(state.next), at_end_(state.at_end != 0) {}
     uint32_t Get() {
         const uint32_t unit = *next_;
         if (unit == 0) {
@@ -47,8 +46,6 @@ public:
             --next_;
     }
     bool AtEnd() const { return at_end_; }
-    const char16* next() const { return next_; }
-    StringReadContext state() const { return {next_, at_end_}; }
 
 private:
     const char16* next_;

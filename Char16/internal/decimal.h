@@ -38,8 +38,6 @@ struct Wide {
 
 constexpr int kMaxDigits = 32;
 
-// 10^k for 0 <= k <= 38.
-u128 Pow10(int k);
 // Number of decimal digits of v > 0.
 int DigitCount(u128 v);
 

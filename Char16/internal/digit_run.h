@@ -1,4 +1,4 @@
-// The value of a run of ASCII decimal digits in 16-bit text, four units at
+// The value of a run of ASCII decimal digits in 16-bit text, eight units at
 // a time, for the parsers' string doors. A door first finds where the run
 // ends, one unit at a time, and only then reads it here, so every load lies
 // inside the run: none passes the end of the text.
@@ -9,7 +9,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <string.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,44 +16,10 @@
 
 namespace char16_internal {
 
-// The value of the four digit units at p (d0 d1 d2 d3, most significant
-// first).
-inline uint32_t FourDigits(const char16* p) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint64_t v;
-    memcpy(&v, p, sizeof v);  // d0 in the low lane
-    v -= 0x0030003000300030u;
-    v = v * 10 + (v >> 16);  // lane 0: d0 d1, lane 2: d2 d3 (each below 100: no carry)
-    return static_cast<uint32_t>((v & 0xFFFF) * 100 + ((v >> 32) & 0xFFFF));
-#else
-    return ((p[0] - '0') * 10u + (p[1] - '0')) * 100u + (p[2] - '0') * 10u + (p[3] - '0');
-#endif
-}
-
-// The value of the two digit units at p.
-inline uint32_t TwoDigits(const char16* p) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint32_t v;
-    memcpy(&v, p, sizeof v);
-    v -= 0x00300030u;
-    return (v & 0xFFFF) * 10 + (v >> 16);
-#else
-    return (p[0] - '0') * 10u + (p[1] - '0');
-#endif
-}
-
-// m followed by the n digit units at p: m x 10^n + their value, modulo 2^64.
+// m followed by the n < 4 digit units at p: m x 10^n + their value, modulo
+// 2^64.
 inline uint64_t AppendDigits(uint64_t m, const char16* p, size_t n) {
-    for (; n >= 8; n -= 8, p += 8) m = m * 100000000 + FourDigits(p) * uint64_t{10000} + FourDigits(p + 4);
-    if (n & 4) {
-        m = m * 10000 + FourDigits(p);
-        p += 4;
-    }
-    if (n & 2) {
-        m = m * 100 + TwoDigits(p);
-        p += 2;
-    }
-    if (n & 1) m = m * 10 + static_cast<uint32_t>(*p - '0');
+    for (; n != 0; --n, ++p) m = m * 10 + static_cast<uint32_t>(*p - '0');
     return m;
 }
 
