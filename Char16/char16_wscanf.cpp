@@ -504,7 +504,8 @@ private:
     }
 
     // %c: width units (1 without a width), white space included, and no
-    // terminator. The end of the input is not given back.
+    // terminator. A real U+FFFF stops them and is given back; the end of the
+    // input is not.
     bool Chars(const ScanSpec& s, void* target) {
         const int32_t want = s.has_width ? s.width : 1;
         if (!WithSink(s, target, [&](auto sink) { return TakeUnits(want, sink); })) return false;
@@ -531,7 +532,10 @@ private:
         bool stored = true;
         while (taken < want) {
             const uint32_t unit = in.Get();
-            if (unit == CHAR16_EOF) break;
+            if (unit == CHAR16_EOF) {
+                if (!in.AtEnd()) in.Unget(unit);  // a real U+FFFF ends the units, as the end does
+                break;
+            }
             if (!(stored = sink.Put(unit))) break;
             ++taken;
         }

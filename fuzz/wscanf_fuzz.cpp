@@ -463,7 +463,10 @@ private:
                 size_t at = 0;
                 while (taken < want) {
                     const uint32_t u = Get();
-                    if (u == CHAR16_EOF) break;
+                    if (u == CHAR16_EOF) {
+                        if (!at_end_) Unget();  // a real U+FFFF goes back
+                        break;
+                    }
                     if (!Put(op, &at, u)) return false;
                     ++taken;
                 }

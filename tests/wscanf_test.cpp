@@ -374,6 +374,8 @@ TEST(Wscanf, StringsAndSets) {
 TEST(Wscanf, LiteralFFFF) {
     RunAll({
         {u"a\uFFFFb", u"a\uFFFF%c", 1, {Bytes("b", 1)}},
+        // %c stops at a real U+FFFF and gives it back, as a run does.
+        {u"ab\uFFFFcd", u"%4c%n\uFFFF%s", 2, {Bytes("ab", 2), Value<int32_t>(2), Bytes("cd\0", 3)}},
         {u"a", u"a\uFFFF%n", 0, {}},
     });
 }
