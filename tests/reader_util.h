@@ -1,7 +1,9 @@
 // A reader for the parser tests that checks the protocol as it goes: it
 // serves the units of a string (CHAR16_EOF at its NUL, without moving), counts
 // every ReadGet, and notes any ReadUnget that does not give back the unit
-// delivered last or that comes without a ReadGet in between.
+// delivered last or that comes without a ReadGet in between. ReadTestEnd is
+// a fault too (the parsers never ask), unless the reader is made for the
+// input engine, which does.
 #ifndef CHAR16_TESTS_READER_UTIL_H
 #define CHAR16_TESTS_READER_UTIL_H
 
@@ -11,7 +13,8 @@
 
 class CountingReader {
 public:
-    explicit CountingReader(const char16* text) : next_(text), start_(text) {}
+    explicit CountingReader(const char16* text, bool answers_test_end = false)
+        : next_(text), start_(text), answers_test_end_(answers_test_end) {}
 
     static uint32_t Proc(void* context, uint32_t unit, int32_t action) {
         return static_cast<CountingReader*>(context)->Handle(unit, action);
@@ -48,12 +51,14 @@ private:
                 --next_;
             return unit;
         }
+        if (action == ReadTestEnd && answers_test_end_) return at_end_;
         fault_ += "unexpected action; ";
         return 0;
     }
 
     const char16* next_;
     const char16* start_;
+    bool answers_test_end_;
     int gets_ = 0, ungets_ = 0;
     bool at_end_ = false, can_unget_ = false;
     uint32_t last_ = 0;

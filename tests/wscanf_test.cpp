@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reader_util.h"
 #include "test_util.h"
 
 // glibc keeps the parsed LOCPATH of every newlocale that reads it (argz lists
@@ -38,46 +39,6 @@ int VScan(const char16* input, const char16* format, ...) {
     va_end(ap);
     return result;
 }
-
-// A string reader that checks the protocol: every ReadUnget follows a
-// ReadGet and gives back the unit it delivered; only the three actions.
-class CheckingReader {
-public:
-    explicit CheckingReader(const char16* text) : next_(text) {}
-    static uint32_t Proc(void* context, uint32_t unit, int32_t action) {
-        return static_cast<CheckingReader*>(context)->Handle(unit, action);
-    }
-    const std::string& fault() const { return fault_; }
-
-private:
-    uint32_t Handle(uint32_t unit, int32_t action) {
-        switch (action) {
-            case ReadGet:
-                can_unget_ = true;
-                at_end_ = *next_ == 0;
-                last_ = at_end_ ? CHAR16_EOF : *next_++;
-                return last_;
-            case ReadUnget:
-                if (!can_unget_) fault_ += "unget without a get before it; ";
-                if (unit != last_) fault_ += "unget of a unit other than the last delivered; ";
-                can_unget_ = false;
-                if (at_end_)
-                    at_end_ = false;
-                else
-                    --next_;
-                return unit;
-            case ReadTestEnd:
-                return at_end_;
-            default:
-                fault_ += "unexpected action; ";
-                return 0;
-        }
-    }
-    const char16* next_;
-    bool at_end_ = false, can_unget_ = false;
-    uint32_t last_ = 0;
-    std::string fault_;
-};
 
 int Engine(ReadProc proc, void* context, const char16* format, ...) {
     va_list ap;
@@ -164,8 +125,8 @@ void Run(const Case& c) {
     CheckSlots(c, s, "vswscanf");
 
     reset();
-    CheckingReader reader(input);
-    EXPECT_EQ(Engine(CheckingReader::Proc, &reader, format, &s[0], &s[1], &s[2], &s[3]), c.result)
+    CountingReader reader(input, true);
+    EXPECT_EQ(Engine(CountingReader::Proc, &reader, format, &s[0], &s[1], &s[2], &s[3]), c.result)
         << "__wsformatter";
     CheckSlots(c, s, "__wsformatter");
     EXPECT_EQ(reader.fault(), "");
