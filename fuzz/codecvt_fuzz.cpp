@@ -1,7 +1,7 @@
 // Arbitrary bytes through the UTF-8 codecvt facet the way a file buffer
 // feeds it: in chunks, with a small output room, the unconverted bytes moved
 // to the front of the next chunk. The units must be those of one call over
-// all the bytes, which must be the library's converter's longest valid
+// all the bytes, which must be the UTF-8 model's longest well-formed
 // beginning; length() must agree with every in(); and what in() accepts,
 // out() must give back byte for byte. The first byte picks chunk and room.
 #include <Char16/char16.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz_util.h"
+#include "unicode_model.h"
 
 namespace {
 
@@ -38,9 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto whole = f.in(state, bytes.data(), end, stop, all.data(), all.data() + all.size(), all_end);
     const String16 expected(all.data(), all_end);
     if (bytes.find('\0') == std::string::npos) {
-        std::vector<char16> reference(bytes.size() + 1);
-        char16_convertfromchar8(reference.data(), bytes.c_str(), bytes.size());
-        FUZZ_CHECK(expected == String16(reference.data()));
+        // The facet takes the longest well-formed beginning, as the model
+        // decodes it (it shares no code with the library).
+        std::vector<char16> reference;
+        for (const uint32_t cp : char16_fuzz::DecodeUtf8(bytes.c_str()).code_points)
+            char16_fuzz::AppendUtf16(reference, cp);
+        FUZZ_CHECK(expected == String16(reference.begin(), reference.end()));
     }
 
     // Chunk by chunk, into `room` units at a time.

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "icu_oracle.h"
 #include "isa_util.h"
 #include "test_util.h"
 
@@ -358,29 +359,6 @@ TEST(MalformedUtf8, WellFormedEdges) {
         EXPECT_EQ(r.returned, static_cast<int32_t>(expected.size()));
         EXPECT_EQ(r.text, expected);
     }
-}
-
-// The longest beginning of `text` that ICU's strict decoder (U8_NEXT) takes
-// without error, and whether that is all of it.
-std::u16string IcuValidBeginning(const std::string& text, bool* whole) {
-    std::u16string out;
-    int32_t i = 0;
-    *whole = true;
-    while (i < static_cast<int32_t>(text.size())) {
-        UChar32 c;
-        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, static_cast<int32_t>(text.size()), c);
-        if (c < 0) {
-            *whole = false;
-            break;
-        }
-        if (c < 0x10000) {
-            out.push_back(static_cast<char16_t>(c));
-        } else {
-            out.push_back(U16_LEAD(c));
-            out.push_back(U16_TRAIL(c));
-        }
-    }
-    return out;
 }
 
 // Mixed text of every UTF-8 length: ASCII, Latin, Greek, CJK and emoji.

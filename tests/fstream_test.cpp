@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "icu_oracle.h"
+
 namespace {
 
 using String16 = std::basic_string<unsigned short>;
@@ -57,13 +59,11 @@ bool IcuDecodes(const std::string& bytes, String16* units) {
     return true;
 }
 
-// The library's converter on NUL-free bytes: the longest valid beginning.
+// ICU's longest valid beginning of the bytes, as 16-bit units.
 String16 LongestValidBeginning(const std::string& bytes) {
-    std::vector<char16> out(bytes.size() + 1);
-    char16_convertfromchar8(out.data(), bytes.c_str(), bytes.size());
-    String16 s;
-    for (size_t i = 0; out[i] != 0; ++i) s.push_back(out[i]);
-    return s;
+    bool whole;
+    const std::u16string units = IcuValidBeginning(bytes, &whole);
+    return String16(units.begin(), units.end());
 }
 
 std::string Hex(const std::string& bytes) {
@@ -381,7 +381,7 @@ TEST_F(FileStreams, PairAcrossEveryBufferBoundary) {
 // Bad bytes at the start, in the middle (past several buffer refills) and at
 // the very end of a file: every unit before them is delivered, then the
 // stream fails (badbit), through any buffer size. The delivered units are
-// the library's converter's longest valid beginning of the same bytes.
+// ICU's longest valid beginning of the same bytes.
 TEST_F(FileStreams, InvalidUtf8AnywhereFailsAfterWhatCameBefore) {
     const char* const kBad[] = {
         "\x80",              // stray continuation
