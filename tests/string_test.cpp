@@ -582,6 +582,25 @@ TEST(BoundedCopy, OverlapAndSourceBounds) {
 // page edge: nothing past the NUL's aligned vector and nothing before the
 // string is read. The comparisons have the second string at each offset from
 // the other edge.
+// wcsncmp over arrays of exactly `count` units and no NUL, the second at
+// every alignment: equal, or apart in the last unit only, and (under ASan)
+// nothing read past either array.
+TEST(WcsFamily, WcsncmpReadsOnlyCountUnitsOfArraysWithoutANul) {
+    for (size_t count = 1; count <= 40; ++count) {
+        for (size_t offset = 0; offset < 16; ++offset) {
+            std::vector<char16> a(count, 'x');
+            std::unique_ptr<char16[]> block(new char16[offset + count]);
+            char16* b = block.get() + offset;
+            std::fill(b, b + count, 'x');
+            const std::string where = std::to_string(count) + " at " + std::to_string(offset);
+            ASSERT_EQ(char16_wcsncmp(a.data(), b, count), 0) << where;
+            b[count - 1] = 'y';
+            ASSERT_EQ(char16_wcsncmp(a.data(), b, count), 'x' - 'y') << where;
+            ASSERT_EQ(char16_wcsncmp(b, a.data(), count), 'y' - 'x') << where;
+        }
+    }
+}
+
 TEST(WcsFamily, NothingReadPastTheNulsVectorOrBeforeTheString) {
     const GuardedPage high, low;
     const char16 fill = 'x';

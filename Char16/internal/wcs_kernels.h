@@ -257,7 +257,9 @@ int CompareStringsOf(const char16* a, const char16* b, size_t count) {
         // units up to it hold no NUL (read as a scan reads them: nothing
         // before b).
         const char16* next = b + (V::kBytes - offset) / sizeof(char16);
-        if (NoNulBefore(b, next)) {
+        // Bounded, a step needs kW units to go, and those cover b's units up to
+        // next: with fewer, they may lie past the count and are not read.
+        if ((!kBounded || count >= kW) && NoNulBefore(b, next)) {
             // Whether the step at a + i is clear: no difference, no NUL in
             // a, and none in the vector the step after it runs into.
             const auto clear = [a, b, next](size_t i) {
