@@ -49,8 +49,9 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
 // that the next unit's store partly covers (no branch on the lengths, which
 // mixed text makes unpredictable). The four bytes past the text are read
 // first and put back after, so nothing past it changes, but they must be
-// there: room of the destination (a capacity that holds them) and text to
-// come (FourBmpUnitsFollow). `ascii` and `short_form` mark the units below
+// room of the destination: the caller runs it only with 8 x 3 + 4 bytes of
+// capacity left (an "enough" capacity goes a character at a time instead).
+// `ascii` and `short_form` mark the units below
 // 0x80 and 0x800. Returns the bytes written.
 inline size_t EncodeEightBmpUnits(__m128i v, __m128i ascii, __m128i short_form, unsigned char* d) {
     const __m128i low6 = _mm_set1_epi16(0x3F), tail = _mm_set1_epi16(0x80);
