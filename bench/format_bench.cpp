@@ -97,6 +97,21 @@ void Loop(benchmark::State& state, const Values& values, Body body) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+// Whether ICU prints Char16's text for the first values. ICU's "%.17g" keeps
+// no trailing zeros nor the 17th digit's noise, and its "%e" has a three-digit
+// exponent: such a row is timed on other text and labelled so.
+template <class Values>
+bool IcuPrintsTheSame(const Values& values, const char16* format, const char* icu_format) {
+    for (size_t i = 0; i < 64; ++i) {
+        char16 ours[kBuffer];
+        UChar theirs[kBuffer];
+        const int n = char16_swprintf(ours, kBuffer, format, values[i]);
+        const int m = u_snprintf(theirs, kBuffer, icu_format, values[i]);
+        if (n != m || std::memcmp(ours, theirs, sizeof(char16) * static_cast<size_t>(n)) != 0) return false;
+    }
+    return true;
+}
+
 // ---- the five rows, each for every library --------------------------------------
 
 #define FORMAT_ROWS(NAME, VALUES, C16, WIDE, NARROW, ICU, FMT, LIMIT)                  \
@@ -123,6 +138,7 @@ void Loop(benchmark::State& state, const Values& values, Body body) {
     }                                                                                  \
     void BM_IcuSnprintf_##NAME(benchmark::State& state) {                              \
         UChar buffer[kBuffer];                                                         \
+        if (!IcuPrintsTheSame(VALUES(), U(u"" C16), ICU)) state.SetLabel("other text"); \
         Loop(state, VALUES(), [&](auto v) {                                            \
             benchmark::DoNotOptimize(u_snprintf(buffer, kBuffer, ICU, v));             \
             benchmark::ClobberMemory();                                                \
