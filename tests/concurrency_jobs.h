@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "locale_util.h"
+
 namespace concurrency {
 
 using String16 = std::basic_string<unsigned short>;
@@ -212,22 +214,10 @@ inline locale_t& CodesetLocale() {
     return handle;
 }
 
-// Makes the codeset locale (under a scratch LOCPATH, removed again) once;
-// call it before the threads start.
+// Makes the codeset locale once; call it before the threads start.
 inline bool MakeCodesetLocale() {
-    if (CodesetLocale() != static_cast<locale_t>(0)) return true;
-    char dir[] = "/tmp/char16-concurrency-XXXXXX";
-    if (mkdtemp(dir) == nullptr) return false;
-    const std::string name = "en_US.ISO-8859-15";
-    const std::string command =
-        "localedef -c -i en_US -f ISO-8859-15 " + std::string(dir) + "/" + name + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    if (status == 0 || status == 256) {  // 1: made, with warnings
-        setenv("LOCPATH", dir, 1);
-        CodesetLocale() = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
-        unsetenv("LOCPATH");
-    }
-    std::system(("rm -rf " + std::string(dir)).c_str());
+    if (CodesetLocale() == static_cast<locale_t>(0))
+        CodesetLocale() = MakeScratchLocale("en_US", "ISO-8859-15");
     return CodesetLocale() != static_cast<locale_t>(0);
 }
 

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "locale_util.h"
 #include "reader_util.h"
 #include "test_util.h"
 
@@ -409,26 +410,14 @@ TEST(Wscanf, TargetsHoldNoMoreThanTheWidth) {
 // names while it lives; null when localedef or its data is missing here.
 class Latin9Locale {
 public:
-    Latin9Locale() {
-        char dir[] = "/tmp/char16-wscanf-XXXXXX";
-        if (mkdtemp(dir) == nullptr) return;
-        dir_ = dir;
-        const std::string command =
-            "localedef -c -i en_US -f ISO-8859-15 " + dir_ + "/en_US.ISO-8859-15 >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        if (status != 0 && status != 256) return;  // 1: made, with warnings
-        setenv("LOCPATH", dir_.c_str(), 1);
-        locale_ = newlocale(LC_ALL_MASK, "en_US.ISO-8859-15", static_cast<locale_t>(0));
-    }
+    Latin9Locale() : locale_(MakeScratchLocale("en_US", "ISO-8859-15")) {}
     ~Latin9Locale() {
         if (locale_ != static_cast<locale_t>(0)) freelocale(locale_);
-        if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
     }
     locale_t get() const { return locale_; }
 
 private:
-    std::string dir_;
-    locale_t locale_ = static_cast<locale_t>(0);
+    locale_t locale_;
 };
 
 // Narrow targets take the bytes of the calling thread's locale: in Latin-9
